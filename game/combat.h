@@ -1,0 +1,9 @@
+// The damage pass and the checkpoint, door and gate triggers.
+#pragma once
+#include <cstdint>
+#include "game/world.h"
+
+void ResolveCombat(GameWorld& world);
+// -1 when the circle misses the box, else 1 when the box's centre lies right
+// of cx and 0 otherwise.
+int32_t CircleHitsBox(const AttackBox& box, float cx, float cy, float r);

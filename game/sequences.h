@@ -1,0 +1,8 @@
+// The miss and clear sequences and the life gauge.
+#pragma once
+#include <cstdint>
+#include "game/world.h"
+
+enum StepResult { StepContinue = 0, StepMissOver = -1, StepStageClear = -2, StepBossBeaten = -3 };
+
+int32_t StepMissAndClear(GameWorld& world);

@@ -1,0 +1,116 @@
+// The operations the game asks of its platform: window and frame, images and
+// drawing, keys, sound, and reading data files. Handles are plain ints; an
+// image or sound operation answers -1 on failure, a file open answers 0.
+// Game code includes this header and nothing of SDL or the decoders.
+#pragma once
+
+// ---- window and frame -------------------------------------------------------
+
+// Settings taken before InitPlatform. Each answers 0.
+int ConfigureScreen(int width, int height, int colourDepth, int refreshRate);
+int SetRunWhenInactive(int keepRunning);
+int ChangeWindowMode(int windowed);
+int EnableLogFile(int enabled);
+int SetWindowIconResource(int resourceId);
+int SetWindowCaption(const char* caption);
+
+// Opens the window, the renderer and the audio device. 0, or -1 when the
+// platform cannot start.
+int InitPlatform();
+// Releases every image, sound and file and closes the window. 0.
+int ShutdownPlatform();
+// Handles pending window events and refreshes the key states. 0, or -1 once
+// the window has been closed (and on every call after that).
+int PumpWindowMessages();
+// Shows the back screen and waits for the display's vertical retrace (paces to
+// 60 Hz itself where there is no vsync; headless runs do not wait). 0.
+int PresentFrame();
+// Fills the draw target with black. 0.
+int ClearDrawTarget();
+// -2 selects the back screen. 0.
+int SelectDrawTarget(int target);
+
+// ---- images ------------------------------------------------------------------
+
+// Loads a PNG (with its alpha). flags: 0. The image handle, or -1.
+int LoadImageFile(const char* path, int flags);
+// Writes the size of a valid handle; writes nothing and answers -1 otherwise.
+int QueryImageSize(int image, int* width, int* height);
+// Frees an image and its handle. 0, or -1 for an invalid handle.
+int ReleaseImage(int image);
+
+// ---- drawing -------------------------------------------------------------------
+// Every draw takes a transparency flag: 1 respects the image's own alpha, 0
+// overwrites what is below. A handle of 0 or -1 (or any invalid one) draws
+// nothing. Float positions are the top-left corner unless said otherwise.
+
+// mode 0: plain drawing; mode 1: alpha blending at opacity param (0..255,
+// values above 255 clamp to 255, below 0 to 0) on top of the image's alpha.
+int SelectBlendMode(int mode, int param);
+// Multiplies the colour of later draws by (r, g, b) / 255.
+int SetDrawTint(int red, int green, int blue);
+int DrawImageInt(int x, int y, int image, int transparent);
+int DrawImageFloat(float x, float y, int image, int transparent);
+// The image stretched onto the rectangle from (x1, y1) to (x2, y2), exclusive.
+int DrawImageStretchedInt(int x1, int y1, int x2, int y2, int image, int transparent);
+// The image centred at (cx, cy), scaled by scale and turned by angle radians;
+// a positive angle turns clockwise on screen.
+int DrawImageRotated(float cx, float cy, double scale, double angle, int image, int transparent, int mirror);
+// As DrawImageFloat, mirrored left to right within the same rectangle.
+int DrawImageMirrored(float x, float y, int image, int transparent);
+// The image's corners top-left, top-right, bottom-right, bottom-left go to the
+// four points given in that order (mapped as two triangles).
+int DrawImageQuad(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                  int image, int transparent);
+// The part (srcX, srcY, width, height) of the image with its top-left at (x, y).
+int DrawImagePart(float x, float y, int srcX, int srcY, int width, int height, int image,
+                  int transparent, int mirror);
+
+// ---- keys ----------------------------------------------------------------------
+
+// Keyboard scan codes the game uses.
+enum ScanCode {
+  ScanEsc = 1, ScanEnter = 28, ScanZ = 44, ScanX = 45, ScanC = 46, ScanSpace = 57,
+  ScanUp = 200, ScanLeft = 203, ScanRight = 205, ScanDown = 208,
+};
+// 1 while the key with that scan code is down as of the last pump, else 0.
+int IsKeyDown(int scanCode);
+
+// ---- sound ---------------------------------------------------------------------
+
+enum SoundPlayType { PlayOnce = 1, PlayLooped = 3 };
+// Loads a WAV, MP3 or Ogg Vorbis file. playBuffers: how many plays of the sound
+// may overlap. reserved: -1. Ogg Vorbis is streamed, the rest decoded whole.
+// The sound handle, or -1.
+int LoadSoundFile(const char* path, int playBuffers, int reserved);
+// Where a looped play resumes each time it reaches the end, in ms from the
+// start. 0, or -1 for an invalid handle.
+int SetSoundLoopStart(int milliseconds, int sound);
+// 0 silent .. 255 full; 256 and above full, 0 and below silent. Holds for the
+// handle until the next call, whether or not it plays.
+int SetSoundLevel(int level, int sound);
+// playType PlayOnce or PlayLooped; restart 1 starts from the beginning on a
+// free play buffer (the oldest play when all are busy).
+int StartSound(int sound, int playType, int restart);
+// Stops every play of the sound. 0, or -1 for an invalid handle.
+int HaltSound(int sound);
+// 1 while any play of the sound runs, 0 when none, -1 for an invalid handle.
+int IsSoundPlaying(int sound);
+
+// ---- data files ------------------------------------------------------------------
+
+// Opens a file for reading (flags 0). When the exact path does not exist the
+// name is looked up case-insensitively, folder by folder. The file handle, or
+// 0 when it cannot be opened.
+int OpenDataFile(const char* path, int flags);
+// Reads one line. A line ends only at CR LF (a lone LF or CR is part of the
+// line). Stores at most capacity - 1 bytes and a terminating NUL; the rest of a
+// longer line is skipped. Answers the stored length, or -1 at the end of the
+// file (leaving the buffer untouched).
+int ReadTextLine(char* buffer, int capacity, int file);
+// Reads values by a scanf-like format; "%d" skips spaces, CR and LF (not
+// tabs) and reads an optional sign and decimal digits. Answers the number of
+// values stored, or -1 when the end of the file came before the first one.
+int ReadFormatted(int file, const char* format, ...);
+// Closes the file. 0, or -1 for an invalid handle.
+int CloseDataFile(int file);

@@ -1,0 +1,89 @@
+// Finding data files. Data sets made on a case-insensitive file system may
+// spell "Image/Black.png" as "image/BLACK.PNG" on disk: when the exact path
+// does not exist, each folder and file name is looked up case-insensitively.
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/backend.h"
+
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// The entry of folder `dir` whose name equals `name` ignoring ASCII case. When
+// several do, the one that sorts first, so the choice does not depend on the
+// order the file system lists them in. Empty when there is none.
+std::string FindEntryIgnoringCase(const std::string& dir, const std::string& name) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return {};
+  std::string best;
+  while (dirent* e = readdir(d)) {
+    if (strcasecmp(e->d_name, name.c_str()) != 0) continue;
+    if (best.empty() || best > e->d_name) best = e->d_name;
+  }
+  closedir(d);
+  return best;
+}
+
+}  // namespace
+
+namespace backend {
+
+std::string ResolveDataPath(const char* path) {
+  if (path == nullptr) return {};
+  std::string exact(path);
+  if (exact.empty() || Exists(exact)) return exact;
+
+  // Walk the path one name at a time, keeping the real spelling found so far.
+  std::string resolved;
+  size_t pos = 0;
+  if (exact[0] == '/') {
+    resolved = "/";
+    pos = 1;
+  }
+  while (pos <= exact.size()) {
+    size_t end = exact.find('/', pos);
+    if (end == std::string::npos) end = exact.size();
+    std::string name = exact.substr(pos, end - pos);
+    pos = end + 1;
+    if (name.empty()) continue;  // "a//b" or a trailing slash
+    std::string joined = resolved.empty() || resolved.back() == '/' ? resolved + name
+                                                                    : resolved + "/" + name;
+    if (name == "." || name == ".." || Exists(joined)) {
+      resolved = joined;
+      continue;
+    }
+    std::string found = FindEntryIgnoringCase(resolved, name);
+    if (found.empty()) return exact;
+    resolved = resolved.empty() || resolved.back() == '/' ? resolved + found
+                                                          : resolved + "/" + found;
+  }
+  return resolved;
+}
+
+bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  std::string real = ResolveDataPath(path);
+  if (real.empty()) return false;
+  struct stat st;
+  if (stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  FILE* f = std::fopen(real.c_str(), "rb");
+  if (f == nullptr) return false;
+  uint8_t chunk[65536];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  bool ok = !std::ferror(f);
+  std::fclose(f);
+  if (!ok) bytes.clear();
+  return ok;
+}
+
+}  // namespace backend
