@@ -4,7 +4,8 @@
 #include "game/world.h"
 
 // Answers the slot; a full ring spawns nothing and answers -1 (enemy 0 is
-// left untouched).
+// left untouched). A type id outside the enemy table spawns nothing either
+// and answers -1 without moving the cursor.
 int32_t SpawnEnemy(int32_t hp, float x, float y, float rotation, float speed, float direction,
                    int32_t typeId, int32_t removalMode);
 void InitEnemy(Enemy& enemy, int32_t hp, float x, float y, int32_t rotationDegrees, float speed,

@@ -6,3 +6,5 @@
 enum StepResult { StepContinue = 0, StepMissOver = -1, StepStageClear = -2, StepBossBeaten = -3 };
 
 int32_t StepMissAndClear(GameWorld& world);
+// The music level in step n of the miss sequence at music volume v.
+int32_t MissMusicLevel(int32_t n, int32_t volume);

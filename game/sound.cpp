@@ -1,15 +1,116 @@
 #include "game/sound.h"
 
-int32_t VolumeLevel(int32_t optionLevel) { return 0; }
-void LoadSettings(Settings& settings) {}
-void CopySettings(const Settings& source, Settings& destination) {}
-void SaveSettings(const Settings& settings) {}
-int LoadSounds() { return 0; }
-void ApplyVolumes(const Settings& settings) {}
-void PlaySe(int slot) {}
-void PlayBgmLooped(int slot) {}
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/platform.h"
 
 int32_t SeHandles[SeSlotCount];
 int32_t BgmHandles[BgmSlotCount];
 Settings GameSettings;
 Settings EditSettings;
+
+namespace {
+
+constexpr const char* SettingsFile = "config.cfg";
+
+// Slots kept in "config.cfg", one per line in this order; slot 4 has no line.
+constexpr int StoredSlots[9] = {0, 1, 2, 3, 5, 6, 7, 8, 9};
+constexpr int32_t DefaultValues[9] = {30, 31, 32, 33, 5, 5, 1, 0, 0};
+
+constexpr const char* SeFiles[SeSlotCount] = {
+    "Sound/se/hair.wav",   "Sound/se/kettei.mp3",   "Sound/se/select.mp3",
+    "Sound/se/jump.mp3",   "Sound/se/tekisibou.mp3", nullptr,
+    "Sound/se/hari.mp3",   "Sound/se/pdamage.mp3",  "Sound/se/bomb.mp3",
+    "Sound/se/bombnage.mp3", "Sound/se/middlegate.mp3",
+};
+// Effects load in this order.
+constexpr int SeLoadOrder[10] = {1, 0, 4, 2, 3, 6, 7, 8, 9, 10};
+
+struct MusicPiece {
+  const char* path;
+  int loopStartMs;
+};
+constexpr MusicPiece MusicFiles[BgmSlotCount] = {
+    {"Sound/stage01.ogg", 35},   {"Sound/stage02.ogg", 0},     {"Sound/stage03.ogg", 26116},
+    {"Sound/title.ogg", 669},    {"Sound/prologue.ogg", 50},   {"Sound/boss.ogg", 1658},
+    {"Sound/ending.ogg", 128622},
+};
+
+}  // namespace
+
+int32_t VolumeLevel(int32_t optionLevel) {
+  // v*v*200/100 in 64 bits, clamped to the platform's 0..255 so that values
+  // far outside 0..10 in the settings file cannot overflow.
+  int64_t v = optionLevel;
+  if (v > 1000) v = 1000;
+  if (v < -1000) v = -1000;
+  int64_t level = v * v * 200 / 100;
+  if (level > 255) level = 255;
+  if (level < 0) level = 0;
+  return static_cast<int32_t>(level);
+}
+
+void LoadSettings(Settings& settings) {
+  int file = OpenDataFile(SettingsFile, 0);
+  if (file == 0) {
+    for (int i = 0; i < 9; ++i) settings.slot[StoredSlots[i]] = DefaultValues[i];
+    return;
+  }
+  char line[256];
+  for (int i = 0; i < 9; ++i) {
+    // A file with fewer than nine lines: the missing slots take their defaults.
+    if (ReadTextLine(line, 256, file) == -1) {
+      settings.slot[StoredSlots[i]] = DefaultValues[i];
+      continue;
+    }
+    settings.slot[StoredSlots[i]] = std::atoi(line);
+  }
+  CloseDataFile(file);
+}
+
+void CopySettings(const Settings& source, Settings& destination) {
+  for (int i = 0; i < SettingsSlots; ++i) destination.slot[i] = source.slot[i];
+}
+
+void SaveSettings(const Settings& settings) {
+  // Written to a temporary file and renamed over the old one, so a failed
+  // write never leaves a truncated config.cfg behind.
+  const char* temporary = "config.cfg.tmp";
+  FILE* out = std::fopen(temporary, "wb");
+  if (!out) return;
+  bool ok = true;
+  for (int i = 0; i < 9; ++i) {
+    if (std::fprintf(out, "%d\r\n", static_cast<int>(settings.slot[StoredSlots[i]])) < 0) ok = false;
+  }
+  if (std::fflush(out) != 0) ok = false;
+  if (std::fclose(out) != 0) ok = false;
+  if (!ok || std::rename(temporary, SettingsFile) != 0) std::remove(temporary);
+}
+
+int LoadSounds() {
+  for (int slot : SeLoadOrder) SeHandles[slot] = LoadSoundFile(SeFiles[slot], 3, -1);
+  for (int slot = 0; slot < BgmSlotCount; ++slot) {
+    BgmHandles[slot] = LoadSoundFile(MusicFiles[slot].path, 3, -1);
+    SetSoundLoopStart(MusicFiles[slot].loopStartMs, BgmHandles[slot]);
+    if (PumpWindowMessages() == -1 && slot < BgmSlotCount - 1) return -1;
+  }
+  return 0;
+}
+
+void ApplyVolumes(const Settings& settings) {
+  int32_t seLevel = VolumeLevel(settings.slot[SlotSeVolume]);
+  int32_t bgmLevel = VolumeLevel(settings.slot[SlotBgmVolume]);
+  for (int slot = 0; slot < SeSlotCount; ++slot) SetSoundLevel(seLevel, SeHandles[slot]);
+  for (int slot = 0; slot < BgmSlotCount; ++slot) SetSoundLevel(bgmLevel, BgmHandles[slot]);
+}
+
+void PlaySe(int slot) {
+  if (slot < 0 || slot >= SeSlotCount) return;
+  StartSound(SeHandles[slot], PlayOnce, 1);
+}
+
+void PlayBgmLooped(int slot) {
+  if (slot < 0 || slot >= BgmSlotCount) return;
+  if (IsSoundPlaying(BgmHandles[slot]) != 1) StartSound(BgmHandles[slot], PlayLooped, 1);
+}

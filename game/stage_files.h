@@ -15,4 +15,8 @@ void LoadTileTable(StageMap& map);
 // Reads "Stage/stage%d%d.txt". Answers false when the area file cannot be used
 // (missing, or a map size that is not positive or too large).
 bool LoadStageFile(GameWorld& world, int stage, int area);
+// Whether the last area load found no usable area file. The world then holds
+// an empty room with a floor (no enemies, gate or door) so that nothing breaks;
+// the scene machine should leave play (back to the title).
+bool LastAreaLoadFailed();
 void StartArea(int stage, int area, const Settings& settings, bool fromCheckpoint, bool keepLife);

@@ -8,8 +8,8 @@
 // software renderer, the dummy audio device), and PresentFrame does not wait.
 void SetHeadless(bool headless);
 // Replaces the keyboard: from the next PumpWindowMessages on, IsKeyDown answers
-// from this table of 256 scan codes (nonzero = down). nullptr gives the
-// keyboard back.
+// from this table of 256 scan codes (nonzero = down), copied at the call.
+// nullptr gives the keyboard back.
 void SetScriptedKeys(const uint8_t* down256);
 // Whether each draw call really draws. Off: the game makes every call, the
 // platform skips the pixel work.
@@ -18,3 +18,22 @@ void SetDrawingEnabled(bool enabled);
 bool ReadDrawTarget(uint8_t* rgba, int width, int height);
 // Writes the draw target as a PNG. false on failure.
 bool SaveDrawTargetPng(const std::string& path);
+
+// A log of the draw calls made while it is set, for tests that check where
+// and how the game draws (not what the pixels become). Each entry names the
+// operation and its arguments in order; the blend mode, opacity and tint in
+// force at the call are recorded with it. nullptr stops logging.
+#include <vector>
+struct DrawCall {
+  std::string op;            // "DrawImageInt", "DrawImageQuad", ...
+  int image = 0;
+  int transparent = 0;
+  int mirror = 0;
+  float args[8] = {};        // positions, sizes, corners, angle/scale as the op takes them
+  int blendMode = 0, blendParam = 0;
+  int tintR = 255, tintG = 255, tintB = 255;
+};
+void SetDrawLog(std::vector<DrawCall>* log);
+// Called by every draw operation (before validating the handle, so calls with
+// handle 0 or -1 are logged too).
+void RecordDraw(const DrawCall& call);

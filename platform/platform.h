@@ -42,7 +42,8 @@ int ReleaseImage(int image);
 // ---- drawing -------------------------------------------------------------------
 // Every draw takes a transparency flag: 1 respects the image's own alpha, 0
 // overwrites what is below. A handle of 0 or -1 (or any invalid one) draws
-// nothing. Float positions are the top-left corner unless said otherwise.
+// nothing and answers -1; a draw answers 0 otherwise. Float positions are the
+// top-left corner unless said otherwise.
 
 // mode 0: plain drawing; mode 1: alpha blending at opacity param (0..255,
 // values above 255 clamp to 255, below 0 to 0) on top of the image's alpha.
@@ -104,13 +105,24 @@ int IsSoundPlaying(int sound);
 // 0 when it cannot be opened.
 int OpenDataFile(const char* path, int flags);
 // Reads one line. A line ends only at CR LF (a lone LF or CR is part of the
-// line). Stores at most capacity - 1 bytes and a terminating NUL; the rest of a
-// longer line is skipped. Answers the stored length, or -1 at the end of the
-// file (leaving the buffer untouched).
+// line); the CR LF is consumed and not stored; the last line of a file needs
+// none. Stores at most capacity - 1 bytes and a terminating NUL: a longer line
+// is cut there and its rest is read as the next line (with capacity 1 nothing
+// fits, so the whole line is skipped and 0 answered). Answers the stored
+// length, or -1 at the end of the file (leaving the buffer untouched); -1 also
+// for an invalid handle, a null buffer or a capacity below 1.
 int ReadTextLine(char* buffer, int capacity, int file);
-// Reads values by a scanf-like format; "%d" skips spaces, CR and LF (not
-// tabs) and reads an optional sign and decimal digits. Answers the number of
-// values stored, or -1 when the end of the file came before the first one.
+// Reads values by a scanf-like format of "%d" conversions and literal text.
+// "%d" skips spaces, CR and LF (not tabs) and reads an optional sign and
+// decimal digits; a value beyond the int range is clamped to INT_MIN/INT_MAX.
+// A space in the format skips the same characters; any other character must
+// come next in the file. Answers the number of values stored; -1 when the end
+// of the file came before the first one. When the next character cannot start
+// a value (a tab, a letter, a lone sign) the answer is the count stored so far
+// (0 for the first) and that character is left unread, so a loop that reads
+// until -1 must also stop at a short count or it would never end.
+// Shares the read position with ReadTextLine: after a value, ReadTextLine
+// reads the rest of its line.
 int ReadFormatted(int file, const char* format, ...);
 // Closes the file. 0, or -1 for an invalid handle.
 int CloseDataFile(int file);

@@ -1,12 +1,114 @@
-// Placeholder until the mixer lands: every sound operation fails cleanly.
-#include "platform/platform.h"
+// The sound operations of the platform: loading files into the mixer, and the
+// audio device that plays the mixer's output.
 #include "platform/sdl/audio.h"
 
-int AudioInit(bool) { return 0; }
-void AudioShutdown() {}
-int LoadSoundFile(const char*, int, int) { return -1; }
-int SetSoundLoopStart(int, int) { return -1; }
-int SetSoundLevel(int, int) { return -1; }
-int StartSound(int, int, int) { return -1; }
-int HaltSound(int) { return -1; }
-int IsSoundPlaying(int) { return -1; }
+#include <SDL.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/sdl/backend.h"
+#include "platform/sdl/decode.h"
+#include "platform/sdl/mixer.h"
+
+namespace {
+
+SDL_AudioDeviceID g_device = 0;
+bool g_subsystemStarted = false;
+bool g_driverHintSet = false;
+
+void AudioCallback(void*, Uint8* stream, int length) {
+  MixAudioLocked(reinterpret_cast<int16_t*>(stream),
+                 length / (kMixerChannels * static_cast<int>(sizeof(int16_t))));
+}
+
+SDL_AudioDeviceID OpenDevice() {
+  SDL_AudioSpec want{};
+  want.freq = kMixerRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = kMixerChannels;
+  want.samples = 1024;
+  want.callback = AudioCallback;
+  // No format changes allowed: SDL converts to whatever the hardware takes.
+  return SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+}
+
+}  // namespace
+
+int AudioInit(bool headless) {
+  if (g_device) return 0;
+  if (headless) {
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    g_driverHintSet = true;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    g_subsystemStarted = true;
+    g_device = OpenDevice();
+  }
+  if (!g_device && !headless) {
+    // No sound card: go on silently with the dummy driver.
+    if (g_subsystemStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    g_subsystemStarted = false;
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    g_driverHintSet = true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      g_subsystemStarted = true;
+      g_device = OpenDevice();
+    }
+  }
+  if (!g_device) return -1;
+  MixerUseDevice(g_device);
+  SDL_PauseAudioDevice(g_device, 0);
+  return 0;
+}
+
+void AudioShutdown() {
+  if (g_device) {
+    SDL_CloseAudioDevice(g_device);
+    g_device = 0;
+  }
+  MixerUseDevice(0);
+  MixerFreeAll();
+  if (g_subsystemStarted) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    g_subsystemStarted = false;
+  }
+  if (g_driverHintSet) {
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    g_driverHintSet = false;
+  }
+}
+
+int LoadSoundFile(const char* path, int playBuffers, int) {
+  // Found as the data files are found (case-insensitively when need be).
+  auto bytes = std::make_shared<std::vector<uint8_t>>();
+  if (!path || !backend::ReadWholeFile(path, *bytes) || bytes->empty()) return -1;
+
+  switch (SniffSoundFile(bytes->data(), bytes->size(), path)) {
+    case SoundFileKind::OggVorbis: {
+      // Checked once here; each play opens its own decoder on the same bytes.
+      if (!MusicStream::Open(bytes)) return -1;
+      return MixerAddMusic(std::move(bytes), playBuffers);
+    }
+    case SoundFileKind::Wav: {
+      std::vector<int16_t> frames;
+      if (!DecodeWav(bytes->data(), bytes->size(), frames)) return -1;
+      return MixerAddEffect(std::move(frames), playBuffers);
+    }
+    case SoundFileKind::Mp3: {
+      std::vector<int16_t> frames;
+      if (!DecodeMp3(bytes->data(), bytes->size(), frames)) return -1;
+      return MixerAddEffect(std::move(frames), playBuffers);
+    }
+    case SoundFileKind::Unknown:
+      break;
+  }
+  return -1;
+}
+
+int SetSoundLoopStart(int milliseconds, int sound) { return MixerSetLoopStart(sound, milliseconds); }
+int SetSoundLevel(int level, int sound) { return MixerSetLevel(sound, level); }
+int StartSound(int sound, int playType, int restart) { return MixerStart(sound, playType, restart); }
+int HaltSound(int sound) { return MixerHalt(sound); }
+int IsSoundPlaying(int sound) { return MixerIsPlaying(sound); }

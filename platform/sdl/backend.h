@@ -24,8 +24,10 @@ void ReleaseAllImages();
 void CloseAllFiles();
 // Takes a fresh snapshot of the key states (the keyboard or the script).
 void RefreshKeys();
-// Forgets every key state and the script.
+// Forgets every key state (the script stays).
 void ResetKeys();
+// The game's scan code for an SDL scancode, 0 when it has none.
+int ScanCodeFromSdl(int sdlScancode);
 
 // The path to use for a data file: the path itself when it exists, else the
 // path with every folder and file name looked up case-insensitively. When no

@@ -1,0 +1,359 @@
+#include "platform/sdl/decode.h"
+
+#include <SDL.h>
+#include <mpg123.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// ---- bytes in memory, read like a file -----------------------------------------
+
+struct MemReader {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  size_t pos = 0;
+
+  size_t Read(void* dst, size_t bytes) {
+    size_t n = std::min(bytes, size - pos);
+    if (n) std::memcpy(dst, data + pos, n);
+    pos += n;
+    return n;
+  }
+  // Answers the new position, or -1 (position unchanged) when it would leave
+  // the data.
+  int64_t Seek(int64_t offset, int whence) {
+    int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<int64_t>(pos)
+                                                               : static_cast<int64_t>(size);
+    if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return -1;
+    int64_t target = base + offset;
+    if (target < 0 || target > static_cast<int64_t>(size)) return -1;
+    pos = static_cast<size_t>(target);
+    return target;
+  }
+};
+
+bool EndsWithIgnoringCase(const char* text, const char* suffix) {
+  if (!text) return false;
+  size_t n = std::strlen(text), m = std::strlen(suffix);
+  if (n < m) return false;
+  for (size_t i = 0; i < m; ++i) {
+    char a = text[n - m + i], b = suffix[i];
+    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+    if (a != b) return false;
+  }
+  return true;
+}
+
+// Converts raw samples of any SDL format to stereo s16 at the mixer's rate,
+// appending to `out`. A whole effect is converted at once with SDL_AudioCVT,
+// which gives exactly the resampled length (an SDL_AudioStream loses the last
+// few hundred frames when its input ends on a whole block).
+bool ConvertRaw(const uint8_t* data, size_t bytes, SDL_AudioFormat format, int channels, int rate,
+                std::vector<int16_t>& out) {
+  if (channels < 1 || channels > 8 || rate <= 0) return false;
+  const size_t frameBytes = static_cast<size_t>(SDL_AUDIO_BITSIZE(format) / 8) * channels;
+  if (frameBytes == 0) return false;
+  bytes -= bytes % frameBytes;
+  if (bytes == 0) return true;
+  SDL_AudioCVT cvt;
+  int built = SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(channels), rate, AUDIO_S16SYS,
+                                kMixerChannels, kMixerRate);
+  if (built < 0) return false;
+  if (built == 0) {  // already in the mixer's format
+    size_t old = out.size();
+    out.resize(old + bytes / sizeof(int16_t));
+    std::memcpy(out.data() + old, data, bytes);
+    return true;
+  }
+  if (bytes > static_cast<size_t>(INT32_MAX) / static_cast<size_t>(cvt.len_mult) / 2) return false;
+  std::vector<uint8_t> work(bytes * static_cast<size_t>(cvt.len_mult));
+  std::memcpy(work.data(), data, bytes);
+  cvt.buf = work.data();
+  cvt.len = static_cast<int>(bytes);
+  if (SDL_ConvertAudio(&cvt) != 0) return false;
+  const size_t got = static_cast<size_t>(cvt.len_cvt) / (kMixerChannels * sizeof(int16_t));
+  size_t old = out.size();
+  out.resize(old + got * kMixerChannels);
+  std::memcpy(out.data() + old, work.data(), got * kMixerChannels * sizeof(int16_t));
+  return true;
+}
+
+// ---- MP3 through libmpg123 -------------------------------------------------------
+
+mpg123_ssize_t Mp3Read(void* handle, void* dst, size_t bytes) {
+  return static_cast<mpg123_ssize_t>(static_cast<MemReader*>(handle)->Read(dst, bytes));
+}
+
+off_t Mp3Seek(void* handle, off_t offset, int whence) {
+  return static_cast<off_t>(static_cast<MemReader*>(handle)->Seek(offset, whence));
+}
+
+// ---- Ogg Vorbis through libvorbisfile --------------------------------------------
+
+size_t OggRead(void* dst, size_t size, size_t count, void* source) {
+  if (size == 0) return 0;
+  return static_cast<MemReader*>(source)->Read(dst, size * count) / size;
+}
+
+int OggSeek(void* source, ogg_int64_t offset, int whence) {
+  return static_cast<MemReader*>(source)->Seek(offset, whence) < 0 ? -1 : 0;
+}
+
+long OggTell(void* source) { return static_cast<long>(static_cast<MemReader*>(source)->pos); }
+
+constexpr int kBigEndian = SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0;
+// Source frames decoded at a time when the piece needs converting.
+constexpr int kScratchFrames = 2048;
+// Reads that may give nothing (holes in the data, wraps to the loop start)
+// before a play is given up, so a broken piece can never hang the mixer.
+constexpr int kMaxEmptyReads = 64;
+
+}  // namespace
+
+SoundFileKind SniffSoundFile(const uint8_t* data, size_t size, const char* path) {
+  if (size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WAVE", 4) == 0)
+    return SoundFileKind::Wav;
+  if (size >= 4 && std::memcmp(data, "OggS", 4) == 0) return SoundFileKind::OggVorbis;
+  if (size >= 3 && std::memcmp(data, "ID3", 3) == 0) return SoundFileKind::Mp3;
+  if (size >= 2 && data[0] == 0xFF && (data[1] & 0xE0) == 0xE0) return SoundFileKind::Mp3;
+  if (size > 0 && EndsWithIgnoringCase(path, ".mp3")) return SoundFileKind::Mp3;
+  return SoundFileKind::Unknown;
+}
+
+bool ConvertToMixerFormat(const int16_t* in, int64_t frames, int channels, int rate,
+                          std::vector<int16_t>& out) {
+  if (frames < 0 || channels < 1) return false;
+  return ConvertRaw(reinterpret_cast<const uint8_t*>(in),
+                    static_cast<size_t>(frames) * channels * sizeof(int16_t), AUDIO_S16SYS, channels,
+                    rate, out);
+}
+
+bool DecodeWav(const uint8_t* data, size_t size, std::vector<int16_t>& out) {
+  out.clear();
+  if (!data || size == 0 || size > static_cast<size_t>(INT32_MAX)) return false;
+  SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+  if (!rw) return false;
+  SDL_AudioSpec spec;
+  Uint8* buffer = nullptr;
+  Uint32 length = 0;
+  if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length)) return false;
+  bool ok = ConvertRaw(buffer, length, spec.format, spec.channels, spec.freq, out);
+  SDL_FreeWAV(buffer);
+  if (!ok || out.empty()) {
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
+bool DecodeMp3(const uint8_t* data, size_t size, std::vector<int16_t>& out) {
+  out.clear();
+  if (!data || size == 0) return false;
+  static const bool initialised = (mpg123_init() == MPG123_OK);
+  if (!initialised) return false;
+
+  int error = 0;
+  mpg123_handle* mh = mpg123_new(nullptr, &error);
+  if (!mh) return false;
+  mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+  // Signed 16-bit at any rate the file has; otherwise it may answer floats.
+  mpg123_format_none(mh);
+  const long* rates = nullptr;
+  size_t rateCount = 0;
+  mpg123_rates(&rates, &rateCount);
+  for (size_t i = 0; i < rateCount; ++i)
+    mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+
+  MemReader reader{data, size, 0};
+  bool ok = mpg123_replace_reader_handle(mh, Mp3Read, Mp3Seek, nullptr) == MPG123_OK &&
+            mpg123_open_handle(mh, &reader) == MPG123_OK;
+
+  // Decoded samples of the current format, converted whenever it changes.
+  std::vector<int16_t> part;
+  long rate = 0;
+  int channels = 0;
+  auto flush = [&]() {
+    if (!part.empty() && channels > 0) {
+      if (!ConvertToMixerFormat(part.data(), static_cast<int64_t>(part.size() / channels), channels,
+                                static_cast<int>(rate), out))
+        ok = false;
+    }
+    part.clear();
+  };
+  std::vector<unsigned char> buffer(32768);
+  while (ok) {
+    size_t done = 0;
+    int result = mpg123_read(mh, buffer.data(), buffer.size(), &done);
+    if (done > 0 && channels > 0) {
+      const int16_t* samples = reinterpret_cast<const int16_t*>(buffer.data());
+      part.insert(part.end(), samples, samples + done / sizeof(int16_t));
+    }
+    if (result == MPG123_NEW_FORMAT) {
+      flush();
+      int encoding = 0;
+      if (mpg123_getformat(mh, &rate, &channels, &encoding) != MPG123_OK ||
+          encoding != MPG123_ENC_SIGNED_16 || channels < 1 || rate <= 0) {
+        ok = false;
+      }
+      continue;
+    }
+    if (result == MPG123_OK) continue;
+    // MPG123_DONE, or the data ends in a way it cannot go on from: keep what
+    // was decoded so far (the bytes that came with this answer included).
+    break;
+  }
+  flush();
+  mpg123_close(mh);
+  mpg123_delete(mh);
+  if (!ok || out.empty()) {
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
+// ---- music streams ----------------------------------------------------------------
+
+struct MusicStream::Impl {
+  std::shared_ptr<const std::vector<uint8_t>> bytes;
+  MemReader reader;
+  OggVorbis_File file{};
+  bool open = false;
+  int channels = 0;
+  int rate = 0;
+  int64_t total = 0;
+  SDL_AudioStream* convert = nullptr;  // only when the piece is not in the mixer's format
+  std::vector<int16_t> scratch;
+  bool atEnd = false;     // the decoder has reached the end of the piece
+  bool broken = false;    // the data cannot be decoded any further
+  bool flushed = false;   // the converter has been given the last samples
+  int64_t fedFrames = 0;  // source frames given to the converter
+  int64_t emitted = 0;    // frames taken from it
+  int64_t finalFrames = 0;  // once flushed: the converted length of all that was fed
+  int wrapsWithoutSound = 0;
+
+  ~Impl() {
+    if (convert) SDL_FreeAudioStream(convert);
+    if (open) ov_clear(&file);
+  }
+
+  int64_t LoopStartFrame(int loopStartMs) const {
+    if (loopStartMs <= 0) return 0;
+    int64_t frame = static_cast<int64_t>(loopStartMs) * rate / 1000;
+    return frame < total ? frame : 0;  // at or past the end: loop from the start
+  }
+
+  // Decodes up to maxFrames frames of the piece's own format into dst.
+  // 0 only when the play is over.
+  int ReadSource(int16_t* dst, int maxFrames, bool looped, int loopStartMs) {
+    if (broken) return 0;
+    for (int attempt = 0; attempt < kMaxEmptyReads; ++attempt) {
+      if (atEnd) {
+        if (!looped) return 0;
+        if (++wrapsWithoutSound > 2 || ov_pcm_seek(&file, LoopStartFrame(loopStartMs)) != 0) break;
+        atEnd = false;
+      }
+      int bitstream = 0;
+      long got = ov_read(&file, reinterpret_cast<char*>(dst), maxFrames * channels * 2, kBigEndian, 2,
+                         1, &bitstream);
+      if (got == OV_HOLE) continue;
+      if (got < 0) break;
+      if (got == 0) {
+        atEnd = true;
+        continue;
+      }
+      vorbis_info* info = ov_info(&file, bitstream);
+      if (!info || info->channels != channels || info->rate != rate) break;
+      int64_t frames = got / (2 * channels);
+      int64_t position = ov_pcm_tell(&file);
+      if (position >= total) {
+        frames -= position - total;  // what passed the end is not played
+        atEnd = true;
+      }
+      if (frames <= 0) continue;
+      wrapsWithoutSound = 0;
+      return static_cast<int>(frames);
+    }
+    broken = true;
+    return 0;
+  }
+};
+
+MusicStream::MusicStream(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+MusicStream::~MusicStream() = default;
+
+std::unique_ptr<MusicStream> MusicStream::Open(std::shared_ptr<const std::vector<uint8_t>> bytes) {
+  if (!bytes || bytes->empty()) return nullptr;
+  auto impl = std::make_unique<Impl>();
+  impl->bytes = std::move(bytes);
+  impl->reader = MemReader{impl->bytes->data(), impl->bytes->size(), 0};
+  ov_callbacks callbacks{OggRead, OggSeek, nullptr, OggTell};
+  if (ov_open_callbacks(&impl->reader, &impl->file, nullptr, 0, callbacks) != 0) return nullptr;
+  impl->open = true;
+  if (!ov_seekable(&impl->file)) return nullptr;
+  vorbis_info* info = ov_info(&impl->file, -1);
+  if (!info || info->channels < 1 || info->channels > 8 || info->rate <= 0 || info->rate > 768000)
+    return nullptr;
+  impl->channels = info->channels;
+  impl->rate = static_cast<int>(info->rate);
+  impl->total = ov_pcm_total(&impl->file, -1);
+  if (impl->total <= 0) return nullptr;
+  if (impl->channels != kMixerChannels || impl->rate != kMixerRate) {
+    impl->convert = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(impl->channels), impl->rate,
+                                       AUDIO_S16SYS, kMixerChannels, kMixerRate);
+    if (!impl->convert) return nullptr;
+    impl->scratch.resize(static_cast<size_t>(kScratchFrames) * impl->channels);
+  }
+  return std::unique_ptr<MusicStream>(new MusicStream(std::move(impl)));
+}
+
+int64_t MusicStream::SourceFrames() const { return impl_->total; }
+int MusicStream::SourceRate() const { return impl_->rate; }
+
+int MusicStream::Read(int16_t* out, int frames, bool looped, int loopStartMs) {
+  Impl& s = *impl_;
+  int written = 0;
+  if (!s.convert) {
+    while (written < frames) {
+      int got = s.ReadSource(out + written * kMixerChannels, frames - written, looped, loopStartMs);
+      if (got <= 0) break;
+      written += got;
+    }
+    return written;
+  }
+  const int frameBytes = kMixerChannels * static_cast<int>(sizeof(int16_t));
+  while (written < frames) {
+    int available = SDL_AudioStreamAvailable(s.convert) / frameBytes;
+    if (available > 0) {
+      int take = std::min(available, frames - written);
+      if (s.flushed) take = static_cast<int>(std::min<int64_t>(take, s.finalFrames - s.emitted));
+      if (take <= 0) break;
+      int got = SDL_AudioStreamGet(s.convert, out + written * kMixerChannels, take * frameBytes);
+      if (got <= 0) break;
+      written += got / frameBytes;
+      s.emitted += got / frameBytes;
+      continue;
+    }
+    if (s.flushed) break;
+    int got = s.ReadSource(s.scratch.data(), kScratchFrames, looped, loopStartMs);
+    if (got > 0 && SDL_AudioStreamPut(s.convert, s.scratch.data(),
+                                      got * s.channels * static_cast<int>(sizeof(int16_t))) == 0) {
+      s.fedFrames += got;
+      continue;
+    }
+    // The piece is over. SDL's converter keeps back the frames its resampler
+    // still needs and may not give them up on a flush: push silence after
+    // the last frame so they come out, and stop at the piece's own length.
+    std::fill(s.scratch.begin(), s.scratch.end(), 0);
+    for (int i = 0; i < 2; ++i)
+      SDL_AudioStreamPut(s.convert, s.scratch.data(), static_cast<int>(s.scratch.size() * sizeof(int16_t)));
+    SDL_AudioStreamFlush(s.convert);
+    s.flushed = true;
+    s.finalFrames = s.fedFrames * kMixerRate / s.rate;
+  }
+  return written;
+}

@@ -1,0 +1,54 @@
+// Sound decoders. Effects (WAV, MP3) are decoded whole into the mixer's format;
+// music (Ogg Vorbis) keeps only the file's bytes and is decoded as it plays.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The mixer's output format: interleaved signed 16-bit stereo at this rate.
+constexpr int kMixerRate = 44100;
+constexpr int kMixerChannels = 2;
+
+enum class SoundFileKind { Unknown, Wav, Mp3, OggVorbis };
+
+// Tells the kind by the file's first bytes; an MP3 without a tag is taken as
+// one only when its first bytes are a frame header or its name ends in ".mp3".
+SoundFileKind SniffSoundFile(const uint8_t* data, size_t size, const char* path);
+
+// Decode a whole file into stereo frames at kMixerRate. false (and `out`
+// empty) when the file cannot be decoded or holds no sound.
+bool DecodeWav(const uint8_t* data, size_t size, std::vector<int16_t>& out);
+bool DecodeMp3(const uint8_t* data, size_t size, std::vector<int16_t>& out);
+
+// Converts interleaved s16 frames of any rate and channel count to the mixer's
+// format. false when the conversion is not possible.
+bool ConvertToMixerFormat(const int16_t* in, int64_t frames, int channels, int rate,
+                          std::vector<int16_t>& out);
+
+// One play of an Ogg Vorbis piece, decoded from the file's bytes in memory.
+// After Open it belongs to one thread at a time (the audio callback while it
+// plays).
+class MusicStream {
+ public:
+  // nullptr when the bytes are not a playable Ogg Vorbis file.
+  static std::unique_ptr<MusicStream> Open(std::shared_ptr<const std::vector<uint8_t>> bytes);
+  ~MusicStream();
+  MusicStream(const MusicStream&) = delete;
+  MusicStream& operator=(const MusicStream&) = delete;
+
+  // Writes up to `frames` stereo frames at kMixerRate and answers how many.
+  // Fewer than asked only when the piece has ended (not looped) or cannot be
+  // decoded any further. Looped, each time the piece reaches its end it goes
+  // on at loopStartMs (from the start when that is at or past the end).
+  int Read(int16_t* out, int frames, bool looped, int loopStartMs);
+
+  // Length of the piece in its own sample frames, and its rate.
+  int64_t SourceFrames() const;
+  int SourceRate() const;
+
+ private:
+  struct Impl;
+  explicit MusicStream(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};

@@ -1,0 +1,40 @@
+// Our own mixer: every play of every sound, summed into the device's stereo
+// s16 stream at kMixerRate. It runs in the audio callback, and MixAudio pulls
+// the same output without a device (headless runs and tests).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+constexpr int kMaxSounds = 512;       // sound handles alive at once
+constexpr int kMaxPlayBuffers = 16;   // overlapping plays of one sound
+
+// Mixes `frames` interleaved stereo frames of everything playing into `out`
+// and moves every play on by that much.
+void MixAudio(int16_t* out, int frames);
+// The same, for the audio callback (which already holds the device lock).
+void MixAudioLocked(int16_t* out, int frames);
+
+// Gain of a sound level, in 1/65536: 0 at level 0 and below, 65536 at 255
+// and above.
+int LevelToGain(int level);
+
+// New sounds. An effect is interleaved stereo frames at kMixerRate; music is
+// the bytes of an Ogg Vorbis file. The handle (1 and up), or -1.
+int MixerAddEffect(std::vector<int16_t>&& frames, int playBuffers);
+int MixerAddMusic(std::shared_ptr<const std::vector<uint8_t>> oggBytes, int playBuffers);
+
+// The sound operations; each answers -1 for an invalid handle.
+int MixerSetLoopStart(int sound, int milliseconds);
+int MixerSetLevel(int sound, int level);
+int MixerStart(int sound, int playType, int restart);
+int MixerHalt(int sound);
+int MixerIsPlaying(int sound);
+// Length of a decoded effect in frames (0 for streamed music).
+int64_t MixerEffectFrames(int sound);
+
+// Frees every sound; their handles become invalid.
+void MixerFreeAll();
+// The audio device whose lock guards the mixer (0: no device).
+void MixerUseDevice(uint32_t device);

@@ -1,0 +1,176 @@
+// Title, options, prologue and ending: timings and transitions.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "game/input.h"
+#include "game/scenes.h"
+#include "game/sound.h"
+#include "game/world.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class MenuScenesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    dir_ = fs::temp_directory_path() / ("tindrelle-menus-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+    Keys = KeyInput{};
+    CurrentScene = SceneTitle;
+    SceneTimer = -1;
+    FadeTimer = -1;
+    MenuCursor = 0;
+    PictureIndex = 0;
+    OptionsCancelled = 0;
+    for (int i = 0; i < 10; ++i) GameSettings.slot[i] = 0;
+    GameSettings.slot[SlotSeVolume] = 5;
+    GameSettings.slot[SlotBgmVolume] = 5;
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  // One frame of the current scene with these keys pressed; the title's and
+  // options' SceneTimer starts at -1 as the scene table gives it.
+  int Frame(std::initializer_list<KeySlot> pressed = {}) {
+    Keys = KeyInput{};
+    for (KeySlot k : pressed) Keys.pressed[k] = 1;
+    switch (CurrentScene) {
+      case SceneTitle: return RunTitleScene();
+      case SceneOptions: return RunOptionsScene();
+      case ScenePrologue: return RunPrologueScene();
+      case SceneEnding: return RunEndingScene();
+      default: ADD_FAILURE() << "unexpected scene " << CurrentScene; return 0;
+    }
+  }
+  fs::path old_, dir_;
+};
+
+TEST_F(MenuScenesTest, ConfirmWithDownOnTheTitleActsOnTheMovedCursorAfterTheFade) {
+  Frame();  // t = -1: no fade
+  SceneTimer = 0;
+  Frame({KeyEnter, KeyDown});
+  EXPECT_EQ(MenuCursor, 1);
+  EXPECT_EQ(SceneTimer, 1);
+  int frames = 0;
+  while (CurrentScene == SceneTitle && frames < 100) {
+    Frame();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 60) << "the fade draws 1..60 and acts in the frame that drew 60";
+  EXPECT_EQ(CurrentScene, SceneOptions);
+  EXPECT_EQ(SceneTimer, 0);
+  EXPECT_EQ(MenuCursor, 0);
+}
+
+TEST_F(MenuScenesTest, QuitReturnsOneAfterTheFadeAndEscActsLikeConfirm) {
+  SceneTimer = 0;
+  MenuCursor = 2;
+  EXPECT_EQ(Frame({KeyEsc}), 0);
+  int result = 0, frames = 0;
+  while (result == 0 && frames < 100) {
+    result = Frame();
+    ++frames;
+  }
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(frames, 60);
+}
+
+TEST_F(MenuScenesTest, CursorDoesNotWrapAndUpWinsOverDown) {
+  SceneTimer = 0;
+  Frame({KeyUp});
+  EXPECT_EQ(MenuCursor, 0);
+  Frame({KeyDown});
+  Frame({KeyDown});
+  Frame({KeyDown});
+  EXPECT_EQ(MenuCursor, 2);
+  Frame({KeyUp, KeyDown});
+  EXPECT_EQ(MenuCursor, 1);
+  EXPECT_EQ(SceneTimer, 0) << "moving the cursor starts no fade";
+}
+
+TEST_F(MenuScenesTest, OptionsConfirmSavesTheEditedVolumes) {
+  CurrentScene = SceneOptions;
+  SceneTimer = 0;
+  CopySettings(GameSettings, EditSettings);
+  Frame({KeyRight});  // music 5 -> 6
+  Frame({KeyDown});
+  Frame({KeyLeft});   // effects 5 -> 4
+  Frame({KeyEnter});
+  Frame({KeyLeft});   // still edits during the fade: effects 4 -> 3
+  while (CurrentScene == SceneOptions) Frame();
+  EXPECT_EQ(CurrentScene, SceneTitle);
+  EXPECT_EQ(GameSettings.slot[SlotBgmVolume], 6);
+  EXPECT_EQ(GameSettings.slot[SlotSeVolume], 3);
+  std::ifstream in("config.cfg", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "0\r\n0\r\n0\r\n0\r\n3\r\n6\r\n0\r\n0\r\n0\r\n");
+}
+
+TEST_F(MenuScenesTest, OptionsCancelLeavesSettingsAndFileAlone) {
+  CurrentScene = SceneOptions;
+  SceneTimer = 0;
+  CopySettings(GameSettings, EditSettings);
+  Frame({KeyRight});
+  Frame({KeyEsc});
+  while (CurrentScene == SceneOptions) Frame();
+  EXPECT_EQ(GameSettings.slot[SlotBgmVolume], 5);
+  EXPECT_FALSE(fs::exists("config.cfg"));
+}
+
+TEST_F(MenuScenesTest, OptionsSliderStopsAtItsEnds) {
+  CurrentScene = SceneOptions;
+  SceneTimer = 0;
+  GameSettings.slot[SlotBgmVolume] = 10;
+  CopySettings(GameSettings, EditSettings);
+  Frame({KeyRight});
+  EXPECT_EQ(EditSettings.slot[SlotBgmVolume], 10);
+  Frame({KeyRight, KeyLeft});
+  EXPECT_EQ(EditSettings.slot[SlotBgmVolume], 9);
+}
+
+
+TEST_F(MenuScenesTest, ProloguePictureTimings) {
+  CurrentScene = ScenePrologue;
+  SceneTimer = 0;
+  // The first picture: hidden 6 frames, fades in over 30, then waits.
+  for (int i = 0; i < 36; ++i) Frame();
+  EXPECT_EQ(SceneTimer, 72);
+  for (int i = 0; i < 50; ++i) Frame();
+  EXPECT_EQ(PictureIndex, 0) << "a picture waits for a key";
+  Frame({KeyEnter});  // f = 1, drawn at 1: fade-out frames 1, 3, ..., 57
+  int frames = 1;
+  while (PictureIndex == 0 && frames < 100) {
+    Frame();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 29);
+  EXPECT_EQ(SceneTimer, 1) << "each later picture starts at 1";
+  EXPECT_EQ(FadeTimer, -1);
+}
+
+TEST_F(MenuScenesTest, EndingWaitsWithoutSteppingAndReturnsToTheTitle) {
+  CurrentScene = SceneEnding;
+  SceneTimer = 0;
+  PictureIndex = 7;
+  for (int i = 0; i < 36; ++i) Frame();
+  int waiting = SceneTimer;
+  for (int i = 0; i < 10; ++i) Frame();
+  EXPECT_EQ(SceneTimer, waiting) << "the ending does not step its timer while waiting";
+  Frame({KeyZ});
+  while (CurrentScene == SceneEnding) Frame();
+  EXPECT_EQ(CurrentScene, SceneTitle);
+  EXPECT_EQ(SceneTimer, -1);
+  EXPECT_EQ(MenuCursor, 0);
+}
+
+}  // namespace

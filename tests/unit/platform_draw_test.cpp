@@ -1,0 +1,616 @@
+// Drawing on the headless back screen, checked by reading the pixels back.
+// Software blending truncates, so blended values are compared within 2.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <png.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/harness.h"
+#include "platform/platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kW = 640, kH = 480;
+using Rgba = std::array<int, 4>;
+
+const Rgba kBlack{0, 0, 0, 255};
+const Rgba kRed{255, 0, 0, 255};
+const Rgba kGreen{0, 255, 0, 255};
+const Rgba kBlue{0, 0, 255, 255};
+const Rgba kWhite{255, 255, 255, 255};
+
+bool WritePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = w;
+  image.height = h;
+  image.format = PNG_FORMAT_RGBA;
+  bool ok = png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), w * 4, nullptr) != 0;
+  png_image_free(&image);
+  return ok;
+}
+
+// An image of `size` x `size` pixels in four quadrants: red top-left, green
+// top-right, blue bottom-left, white bottom-right.
+std::vector<uint8_t> Quadrants(int size) {
+  std::vector<uint8_t> px(size * size * 4);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      bool right = x >= size / 2, bottom = y >= size / 2;
+      const Rgba& c = bottom ? (right ? kWhite : kBlue) : (right ? kGreen : kRed);
+      for (int k = 0; k < 4; ++k) px[(y * size + x) * 4 + k] = static_cast<uint8_t>(c[k]);
+    }
+  }
+  return px;
+}
+
+std::vector<uint8_t> Solid(int w, int h, Rgba c) {
+  std::vector<uint8_t> px(w * h * 4);
+  for (int i = 0; i < w * h; ++i)
+    for (int k = 0; k < 4; ++k) px[i * 4 + k] = static_cast<uint8_t>(c[k]);
+  return px;
+}
+
+class DrawTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = fs::path(::testing::TempDir()) / ("platform_draw_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    ASSERT_TRUE(WritePng((dir_ / "quad4.png").string(), 4, 4, Quadrants(4)));
+    ASSERT_TRUE(WritePng((dir_ / "quad8.png").string(), 8, 8, Quadrants(8)));
+    ASSERT_TRUE(WritePng((dir_ / "white.png").string(), 2, 2, Solid(2, 2, kWhite)));
+    ASSERT_TRUE(WritePng((dir_ / "backdrop.png").string(), 64, 64, Solid(64, 64, {0, 0, 200, 255})));
+    // Left pixel: orange at half alpha; right pixel: white, fully transparent.
+    ASSERT_TRUE(WritePng((dir_ / "seethrough.png").string(), 2, 1,
+                         {200, 100, 50, 128, 255, 255, 255, 0}));
+    ASSERT_TRUE(WritePng((dir_ / "halfwhite.png").string(), 2, 2, Solid(2, 2, {255, 255, 255, 128})));
+  }
+
+  void SetUp() override {
+    SetHeadless(true);
+    ASSERT_EQ(InitPlatform(), 0);
+    ASSERT_EQ(SelectDrawTarget(-2), 0);
+    quad4_ = Load("quad4.png");
+    quad8_ = Load("quad8.png");
+    white_ = Load("white.png");
+    backdrop_ = Load("backdrop.png");
+    seeThrough_ = Load("seethrough.png");
+    halfWhite_ = Load("halfwhite.png");
+    ClearDrawTarget();
+  }
+
+  void TearDown() override {
+    SetDrawingEnabled(true);
+    ShutdownPlatform();
+  }
+
+  static int Load(const char* name) {
+    int h = LoadImageFile((dir_ / name).string().c_str(), 0);
+    EXPECT_GT(h, 0) << name;
+    return h;
+  }
+
+  // Reads the whole screen back.
+  std::vector<uint8_t> Screen() {
+    std::vector<uint8_t> px(kW * kH * 4);
+    EXPECT_TRUE(ReadDrawTarget(px.data(), kW, kH));
+    return px;
+  }
+
+  Rgba Pixel(int x, int y) {
+    auto px = Screen();
+    const uint8_t* p = &px[(y * kW + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+  }
+
+  // Compares the colour channels within `tolerance`.
+  static ::testing::AssertionResult Near(Rgba got, Rgba want, int tolerance = 0) {
+    for (int k = 0; k < 3; ++k) {
+      if (std::abs(got[k] - want[k]) > tolerance) {
+        return ::testing::AssertionFailure() << "got (" << got[0] << "," << got[1] << "," << got[2]
+                                             << ") want (" << want[0] << "," << want[1] << ","
+                                             << want[2] << ") within " << tolerance;
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  void ExpectPixel(int x, int y, Rgba want, int tolerance = 0) {
+    EXPECT_TRUE(Near(Pixel(x, y), want, tolerance)) << "at (" << x << "," << y << ")";
+  }
+
+  bool ScreenIsBlack() {
+    auto px = Screen();
+    for (int i = 0; i < kW * kH; ++i)
+      if (px[i * 4] != 0 || px[i * 4 + 1] != 0 || px[i * 4 + 2] != 0) return false;
+    return true;
+  }
+
+  static fs::path dir_;
+  int quad4_ = -1, quad8_ = -1, white_ = -1, backdrop_ = -1, seeThrough_ = -1, halfWhite_ = -1;
+};
+
+fs::path DrawTest::dir_;
+
+// ---- images -------------------------------------------------------------------
+
+TEST_F(DrawTest, LoadedImagesHaveDistinctPositiveHandlesAndTheirSizes) {
+  std::vector<int> handles{quad4_, quad8_, white_, backdrop_, seeThrough_, halfWhite_};
+  for (size_t i = 0; i < handles.size(); ++i) {
+    EXPECT_GT(handles[i], 0);
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(handles[i], handles[j]);
+  }
+  int w = 0, h = 0;
+  ASSERT_EQ(QueryImageSize(quad8_, &w, &h), 0);
+  EXPECT_EQ(w, 8);
+  EXPECT_EQ(h, 8);
+  ASSERT_EQ(QueryImageSize(seeThrough_, &w, &h), 0);
+  EXPECT_EQ(w, 2);
+  EXPECT_EQ(h, 1);
+}
+
+TEST_F(DrawTest, BadImageFilesGiveMinusOne) {
+  // Not a PNG at all.
+  std::string text = (dir_ / "notapng.png").string();
+  std::ofstream(text, std::ios::binary) << "this is not a picture\r\n";
+  EXPECT_EQ(LoadImageFile(text.c_str(), 0), -1);
+
+  // A real PNG cut short in the middle of its pixel data.
+  std::vector<uint8_t> big(64 * 64 * 4);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7919 % 251);
+  std::string full = (dir_ / "full.png").string();
+  ASSERT_TRUE(WritePng(full, 64, 64, big));
+  EXPECT_GT(LoadImageFile(full.c_str(), 0), 0);
+  std::ifstream in(full, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string cut = (dir_ / "truncated.png").string();
+  std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  EXPECT_EQ(LoadImageFile(cut.c_str(), 0), -1);
+
+  // Only the signature.
+  std::string sig = (dir_ / "signature.png").string();
+  std::ofstream(sig, std::ios::binary) << bytes.substr(0, 8);
+  EXPECT_EQ(LoadImageFile(sig.c_str(), 0), -1);
+
+  EXPECT_EQ(LoadImageFile((dir_ / "missing.png").string().c_str(), 0), -1);
+  EXPECT_EQ(LoadImageFile(dir_.string().c_str(), 0), -1);  // a folder
+}
+
+TEST_F(DrawTest, ImagePathsAreLookedUpIgnoringCase) {
+  // The fixture tree is spelled "MixedCase/Image/Tiny.PNG" on disk.
+  const std::string root = std::string(TINDRELLE_FIXTURES) + "/platform/";
+  int exact = LoadImageFile((root + "MixedCase/Image/Tiny.PNG").c_str(), 0);
+  int folded = LoadImageFile((root + "mixedcase/IMAGE/tiny.png").c_str(), 0);
+  ASSERT_GT(exact, 0);
+  ASSERT_GT(folded, 0);
+  int w = 0, h = 0;
+  ASSERT_EQ(QueryImageSize(folded, &w, &h), 0);
+  EXPECT_EQ(w, 2);
+  EXPECT_EQ(h, 2);
+  EXPECT_EQ(LoadImageFile((root + "mixedcase/IMAGE/tiny2.png").c_str(), 0), -1);
+}
+
+TEST_F(DrawTest, ReleasedAndInvalidHandlesDrawNothingAndAnswerMinusOne) {
+  int w = 77, h = 88;
+  EXPECT_EQ(ReleaseImage(white_), 0);
+  EXPECT_EQ(ReleaseImage(white_), -1);
+  EXPECT_EQ(QueryImageSize(white_, &w, &h), -1);
+  EXPECT_EQ(w, 77);
+  EXPECT_EQ(h, 88);
+
+  for (int handle : {0, -1, white_, 9999, -2}) {
+    SCOPED_TRACE(handle);
+    EXPECT_EQ(QueryImageSize(handle, &w, &h), -1);
+    EXPECT_EQ(ReleaseImage(handle), -1);
+    EXPECT_EQ(DrawImageInt(10, 10, handle, 1), -1);
+    EXPECT_EQ(DrawImageFloat(10, 10, handle, 0), -1);
+    EXPECT_EQ(DrawImageMirrored(10, 10, handle, 1), -1);
+    EXPECT_EQ(DrawImageStretchedInt(0, 0, 640, 480, handle, 0), -1);
+    EXPECT_EQ(DrawImageRotated(100, 100, 2.0, 1.0, handle, 1, 1), -1);
+    EXPECT_EQ(DrawImageQuad(0, 0, 640, 0, 640, 480, 0, 480, handle, 0), -1);
+    EXPECT_EQ(DrawImagePart(0, 0, 0, 0, 2, 2, handle, 1, 0), -1);
+  }
+  EXPECT_TRUE(ScreenIsBlack());
+
+  // The freed slot is handed out again and works.
+  int again = LoadImageFile((dir_ / "white.png").string().c_str(), 0);
+  EXPECT_GT(again, 0);
+  EXPECT_EQ(DrawImageInt(5, 5, again, 0), 0);
+  ExpectPixel(5, 5, kWhite);
+}
+
+TEST_F(DrawTest, PositionsFarOffOrNotANumberDrawNothing) {
+  const float nan = std::nanf(""), inf = INFINITY;
+  EXPECT_EQ(DrawImageFloat(nan, 10.0f, quad4_, 1), 0);
+  EXPECT_EQ(DrawImageMirrored(10.0f, inf, quad4_, 1), 0);
+  EXPECT_EQ(DrawImageFloat(-3.0e9f, 10.0f, quad4_, 1), 0);
+  EXPECT_EQ(DrawImageRotated(10.0f, 10.0f, 1.0e12, 0.5, quad4_, 1, 0), 0);
+  EXPECT_EQ(DrawImageRotated(10.0f, 10.0f, 1.0, nan, quad4_, 1, 0), 0);
+  EXPECT_EQ(DrawImagePart(nan, nan, 0, 0, 4, 4, quad4_, 1, 1), 0);
+  EXPECT_EQ(DrawImageQuad(0, 0, inf, 0, 10, 10, 0, 10, quad4_, 1), 0);
+  EXPECT_EQ(DrawImageQuad(0, 0, 5.0e9f, 0, 10, 10, 0, 10, quad4_, 1), 0);
+  // Only the rotation by NaN draws (unturned, as angle 0), at (8,8)-(11,11).
+  ExpectPixel(8, 8, kRed);
+  auto px = Screen();
+  int lit = 0;
+  for (int i = 0; i < kW * kH; ++i) lit += px[i * 4] | px[i * 4 + 1] | px[i * 4 + 2] ? 1 : 0;
+  EXPECT_EQ(lit, 16);
+}
+
+// ---- placement ------------------------------------------------------------------
+
+TEST_F(DrawTest, WholeImageDrawsPlaceTheTopLeftCorner) {
+  struct Case {
+    const char* name;
+    int (*draw)(int image);
+  };
+  const Case cases[] = {
+      {"int", [](int im) { return DrawImageInt(10, 20, im, 1); }},
+      {"float", [](int im) { return DrawImageFloat(10.0f, 20.0f, im, 1); }},
+      {"stretched to its own size", [](int im) { return DrawImageStretchedInt(10, 20, 14, 24, im, 1); }},
+      {"part covering all", [](int im) { return DrawImagePart(10.0f, 20.0f, 0, 0, 4, 4, im, 1, 0); }},
+      {"rotated by 0 about its centre", [](int im) { return DrawImageRotated(12.0f, 22.0f, 1.0, 0.0, im, 1, 0); }},
+      {"quad on its own rectangle", [](int im) { return DrawImageQuad(10, 20, 14, 20, 14, 24, 10, 24, im, 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearDrawTarget();
+    ASSERT_EQ(c.draw(quad4_), 0);
+    ExpectPixel(10, 20, kRed);
+    ExpectPixel(11, 21, kRed);
+    ExpectPixel(12, 20, kGreen);
+    ExpectPixel(13, 21, kGreen);
+    ExpectPixel(10, 22, kBlue);
+    ExpectPixel(13, 23, kWhite);
+    ExpectPixel(9, 20, kBlack);
+    ExpectPixel(14, 20, kBlack);
+    ExpectPixel(10, 19, kBlack);
+    ExpectPixel(10, 24, kBlack);
+  }
+}
+
+TEST_F(DrawTest, MirroredDrawStaysInTheSameRectangle) {
+  ASSERT_EQ(DrawImageMirrored(10.0f, 20.0f, quad4_, 1), 0);
+  ExpectPixel(10, 20, kGreen);
+  ExpectPixel(13, 20, kRed);
+  ExpectPixel(10, 23, kWhite);
+  ExpectPixel(13, 23, kBlue);
+  ExpectPixel(9, 20, kBlack);
+  ExpectPixel(14, 20, kBlack);
+}
+
+TEST_F(DrawTest, StretchedDrawFillsTheRectangleExclusiveOfItsEnd) {
+  ASSERT_EQ(DrawImageStretchedInt(50, 60, 58, 68, quad4_, 1), 0);
+  ExpectPixel(50, 60, kRed);
+  ExpectPixel(53, 63, kRed);
+  ExpectPixel(54, 60, kGreen);
+  ExpectPixel(57, 63, kGreen);
+  ExpectPixel(50, 64, kBlue);
+  ExpectPixel(57, 67, kWhite);
+  ExpectPixel(58, 67, kBlack);
+  ExpectPixel(57, 68, kBlack);
+  // An empty or turned-round rectangle draws nothing.
+  ClearDrawTarget();
+  EXPECT_EQ(DrawImageStretchedInt(50, 60, 50, 68, quad4_, 1), 0);
+  EXPECT_EQ(DrawImageStretchedInt(58, 60, 50, 68, quad4_, 1), 0);
+  EXPECT_TRUE(ScreenIsBlack());
+}
+
+TEST_F(DrawTest, PartDrawsTheSourceRectangleMirroredOrNot) {
+  struct Case {
+    const char* name;
+    int srcX, width, mirror;
+    std::vector<Rgba> row;  // pixels (30..35, 30)
+  };
+  const Case cases[] = {
+      {"right half", 4, 4, 0, {kGreen, kGreen, kGreen, kGreen, kBlack, kBlack}},
+      {"straddling the middle", 2, 4, 0, {kRed, kRed, kGreen, kGreen, kBlack, kBlack}},
+      {"straddling, mirrored", 2, 4, 1, {kGreen, kGreen, kRed, kRed, kBlack, kBlack}},
+      {"running off the image", 6, 4, 0, {kGreen, kGreen, kBlack, kBlack, kBlack, kBlack}},
+      {"running off, mirrored", 6, 4, 1, {kBlack, kBlack, kGreen, kGreen, kBlack, kBlack}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearDrawTarget();
+    ASSERT_EQ(DrawImagePart(30.0f, 30.0f, c.srcX, 0, c.width, 4, quad8_, 1, c.mirror), 0);
+    for (int i = 0; i < 6; ++i) ExpectPixel(30 + i, 30, c.row[i]);
+    ExpectPixel(30, 34, kBlack);  // only 4 rows
+  }
+  // The bottom half only.
+  ClearDrawTarget();
+  ASSERT_EQ(DrawImagePart(30.0f, 30.0f, 0, 4, 8, 4, quad8_, 1, 0), 0);
+  ExpectPixel(30, 30, kBlue);
+  ExpectPixel(37, 33, kWhite);
+  ExpectPixel(30, 34, kBlack);
+}
+
+// ---- rotation ---------------------------------------------------------------------
+
+TEST_F(DrawTest, PositiveAngleTurnsClockwiseAboutTheCentre) {
+  const double pi = 3.14159265358979323846;
+  struct Case {
+    const char* name;
+    double scale, angle;
+    int mirror;
+    Rgba topLeft, topRight, bottomRight, bottomLeft;  // the quadrants on screen
+  };
+  const Case cases[] = {
+      {"unturned", 1.0, 0.0, 0, kRed, kGreen, kWhite, kBlue},
+      {"quarter turn clockwise", 1.0, pi / 2, 0, kBlue, kRed, kGreen, kWhite},
+      {"quarter turn anticlockwise", 1.0, -pi / 2, 0, kGreen, kWhite, kBlue, kRed},
+      {"half turn", 1.0, pi, 0, kWhite, kBlue, kRed, kGreen},
+      {"mirrored", 1.0, 0.0, 1, kGreen, kRed, kBlue, kWhite},
+      {"mirrored, then a quarter turn clockwise", 1.0, pi / 2, 1, kWhite, kGreen, kRed, kBlue},
+      {"doubled", 2.0, 0.0, 0, kRed, kGreen, kWhite, kBlue},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearDrawTarget();
+    ASSERT_EQ(DrawImageRotated(100.0f, 100.0f, c.scale, c.angle, quad8_, 1, c.mirror), 0);
+    const int d = static_cast<int>(2 * c.scale);  // the middle of a quadrant
+    ExpectPixel(100 - d - 1, 100 - d - 1, c.topLeft);
+    ExpectPixel(100 + d, 100 - d - 1, c.topRight);
+    ExpectPixel(100 + d, 100 + d, c.bottomRight);
+    ExpectPixel(100 - d - 1, 100 + d, c.bottomLeft);
+  }
+  // Scale 2 spans 16 pixels around the centre.
+  ClearDrawTarget();
+  DrawImageRotated(100.0f, 100.0f, 2.0, 0.0, quad8_, 1, 0);
+  ExpectPixel(92, 92, kRed);
+  ExpectPixel(107, 107, kWhite);
+  ExpectPixel(91, 92, kBlack);
+  ExpectPixel(108, 107, kBlack);
+}
+
+// ---- quads --------------------------------------------------------------------------
+
+TEST_F(DrawTest, AxisAlignedQuadMatchesAPlainCopyPixelForPixel) {
+  ASSERT_EQ(DrawImageQuad(20, 20, 28, 20, 28, 28, 20, 28, quad4_, 1), 0);
+  ASSERT_EQ(DrawImageQuad(100.0f, 50.0f, 104.0f, 50.0f, 104.0f, 54.0f, 100.0f, 54.0f, seeThrough_, 1), 0);
+  auto quad = Screen();
+  ClearDrawTarget();
+  ASSERT_EQ(DrawImageStretchedInt(20, 20, 28, 28, quad4_, 1), 0);
+  ASSERT_EQ(DrawImageStretchedInt(100, 50, 104, 54, seeThrough_, 1), 0);
+  auto copy = Screen();
+  int differing = 0;
+  for (size_t i = 0; i < quad.size(); i += 4)
+    if (std::memcmp(&quad[i], &copy[i], 3) != 0) ++differing;
+  EXPECT_EQ(differing, 0);
+}
+
+TEST_F(DrawTest, QuadSendsTheImageCornersToTheGivenPoints) {
+  struct Case {
+    const char* name;
+    float pts[8];                                     // where TL, TR, BR, BL go
+    Rgba topLeft, topRight, bottomRight, bottomLeft;  // the screen square's quadrants
+  };
+  const Case cases[] = {
+      {"as is", {200, 200, 216, 200, 216, 216, 200, 216}, kRed, kGreen, kWhite, kBlue},
+      {"turned clockwise", {216, 200, 216, 216, 200, 216, 200, 200}, kBlue, kRed, kGreen, kWhite},
+      {"mirrored", {216, 200, 200, 200, 200, 216, 216, 216}, kGreen, kRed, kBlue, kWhite},
+      {"upside down", {200, 216, 216, 216, 216, 200, 200, 200}, kBlue, kWhite, kGreen, kRed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearDrawTarget();
+    const float* p = c.pts;
+    ASSERT_EQ(DrawImageQuad(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], quad8_, 1), 0);
+    ExpectPixel(203, 203, c.topLeft);
+    ExpectPixel(212, 203, c.topRight);
+    ExpectPixel(212, 212, c.bottomRight);
+    ExpectPixel(203, 212, c.bottomLeft);
+    ExpectPixel(198, 198, kBlack);
+    ExpectPixel(218, 218, kBlack);
+  }
+  // A diamond: each image corner on the middle of one side of a square, so
+  // each colour sits near its own point and the square's corners stay empty.
+  ClearDrawTarget();
+  ASSERT_EQ(DrawImageQuad(300, 280, 320, 300, 300, 320, 280, 300, quad8_, 1), 0);
+  ExpectPixel(300, 285, kRed);
+  ExpectPixel(315, 300, kGreen);
+  ExpectPixel(300, 315, kWhite);
+  ExpectPixel(285, 300, kBlue);
+  ExpectPixel(283, 283, kBlack);
+  ExpectPixel(317, 317, kBlack);
+}
+
+// ---- transparency, blending and tint ---------------------------------------------------
+
+TEST_F(DrawTest, TransparencyFlagRespectsOrOverwritesTheImageAlpha) {
+  // Each op draws the 2x1 image onto (40,40)-(41,40) of a blue backdrop.
+  struct Case {
+    const char* name;
+    bool mirrored;
+    int (*draw)(int image, int transparent);
+  };
+  const Case cases[] = {
+      {"int", false, [](int im, int t) { return DrawImageInt(40, 40, im, t); }},
+      {"float", false, [](int im, int t) { return DrawImageFloat(40.0f, 40.0f, im, t); }},
+      {"mirrored", true, [](int im, int t) { return DrawImageMirrored(40.0f, 40.0f, im, t); }},
+      {"stretched", false, [](int im, int t) { return DrawImageStretchedInt(40, 40, 42, 41, im, t); }},
+      {"rotated", false, [](int im, int t) { return DrawImageRotated(41.0f, 40.5f, 1.0, 0.0, im, t, 0); }},
+      {"part", false, [](int im, int t) { return DrawImagePart(40.0f, 40.0f, 0, 0, 2, 1, im, t, 0); }},
+      {"quad", false, [](int im, int t) { return DrawImageQuad(40, 40, 42, 40, 42, 41, 40, 41, im, t); }},
+  };
+  const Rgba backdrop{0, 0, 200, 255};
+  const Rgba halfOrange{100, 50, 25 + 100, 255};  // (200,100,50) at 128/255 over (0,0,200)
+  const Rgba orange{200, 100, 50, 255};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int left = c.mirrored ? 41 : 40, right = c.mirrored ? 40 : 41;
+    ClearDrawTarget();
+    DrawImageInt(0, 0, backdrop_, 0);
+    ASSERT_EQ(c.draw(seeThrough_, 1), 0);
+    ExpectPixel(left, 40, halfOrange, 2);
+    ExpectPixel(right, 40, backdrop);
+
+    ClearDrawTarget();
+    DrawImageInt(0, 0, backdrop_, 0);
+    ASSERT_EQ(c.draw(seeThrough_, 0), 0);
+    ExpectPixel(left, 40, orange);
+    ExpectPixel(right, 40, kWhite);
+  }
+}
+
+TEST_F(DrawTest, AlphaBlendingUsesTheClampedOpacity) {
+  struct Case {
+    int param;
+    int expected;  // white over black at that opacity
+  };
+  const Case cases[] = {{0, 0}, {4, 4}, {64, 64}, {128, 128}, {252, 252}, {255, 255},
+                        {256, 255}, {1000, 255}, {-5, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.param);
+    // Through a plain copy and through a quad (vertex alpha).
+    ClearDrawTarget();
+    ASSERT_EQ(SelectBlendMode(1, c.param), 0);
+    DrawImageInt(10, 10, white_, 0);
+    DrawImageQuad(20, 10, 22, 10, 22, 12, 20, 12, white_, 0);
+    DrawImageRotated(31.0f, 11.0f, 1.0, 0.0, white_, 1, 0);
+    SelectBlendMode(0, 0);
+    const Rgba want{c.expected, c.expected, c.expected, 255};
+    ExpectPixel(10, 10, want, 2);
+    ExpectPixel(21, 11, want, 2);
+    ExpectPixel(30, 10, want, 2);
+  }
+}
+
+TEST_F(DrawTest, OpacityStacksOnTheImageAlphaOnlyWithTransparencyOn) {
+  SelectBlendMode(1, 128);
+  DrawImageInt(10, 10, halfWhite_, 1);  // 255 * 128/255 * 128/255 ~ 64
+  DrawImageInt(20, 10, halfWhite_, 0);  // the image alpha is ignored: ~128
+  DrawImageQuad(30, 10, 32, 10, 32, 12, 30, 12, halfWhite_, 1);
+  DrawImageQuad(40, 10, 42, 10, 42, 12, 40, 12, halfWhite_, 0);
+  SelectBlendMode(0, 0);
+  ExpectPixel(10, 10, {64, 64, 64, 255}, 2);
+  ExpectPixel(20, 10, {128, 128, 128, 255}, 2);
+  ExpectPixel(30, 10, {64, 64, 64, 255}, 2);
+  ExpectPixel(40, 10, {128, 128, 128, 255}, 2);
+  // Back in mode 0 the draws are plain again.
+  DrawImageInt(50, 10, white_, 0);
+  ExpectPixel(50, 10, kWhite);
+}
+
+TEST_F(DrawTest, UnknownBlendModeIsRefusedAndChangesNothing) {
+  SelectBlendMode(1, 64);
+  EXPECT_EQ(SelectBlendMode(7, 255), -1);
+  DrawImageInt(10, 10, white_, 0);
+  ExpectPixel(10, 10, {64, 64, 64, 255}, 2);
+  SelectBlendMode(0, 0);
+}
+
+TEST_F(DrawTest, TintMultipliesTheColour) {
+  SetDrawTint(255, 128, 0);
+  DrawImageInt(10, 10, white_, 1);
+  DrawImageQuad(20, 10, 22, 10, 22, 12, 20, 12, white_, 1);
+  DrawImageInt(30, 10, quad4_, 0);  // red stays red, green loses half
+  SetDrawTint(300, -4, 255);        // clamped to 255, 0, 255
+  DrawImageInt(40, 10, white_, 1);
+  SetDrawTint(255, 255, 255);
+  DrawImageInt(50, 10, white_, 1);
+  ExpectPixel(10, 10, {255, 128, 0, 255}, 1);
+  ExpectPixel(21, 11, {255, 128, 0, 255}, 1);
+  ExpectPixel(30, 10, kRed);
+  ExpectPixel(32, 10, {0, 128, 0, 255}, 1);
+  ExpectPixel(40, 10, {255, 0, 255, 255}, 1);
+  ExpectPixel(50, 10, kWhite);
+}
+
+TEST_F(DrawTest, TintAndOpacityTogetherOnAQuadLikeAHitFlash) {
+  SetDrawTint(255, 0, 0);
+  SelectBlendMode(1, 128);
+  DrawImageQuad(10, 10, 13, 10, 13, 13, 10, 13, white_, 1);
+  SetDrawTint(255, 255, 255);
+  SelectBlendMode(0, 0);
+  ExpectPixel(11, 11, {128, 0, 0, 255}, 2);
+}
+
+// ---- the frame -------------------------------------------------------------------------
+
+TEST_F(DrawTest, ClearMakesTheScreenBlack) {
+  DrawImageStretchedInt(0, 0, 640, 480, white_, 0);
+  ExpectPixel(639, 479, kWhite);
+  EXPECT_EQ(ClearDrawTarget(), 0);
+  EXPECT_TRUE(ScreenIsBlack());
+  EXPECT_EQ(PresentFrame(), 0);
+}
+
+TEST_F(DrawTest, DisabledDrawingAnswersLikeDrawingButLeavesThePixels) {
+  DrawImageInt(0, 0, white_, 0);
+  SetDrawingEnabled(false);
+  EXPECT_EQ(ClearDrawTarget(), 0);
+  EXPECT_EQ(DrawImageInt(10, 10, white_, 0), 0);
+  EXPECT_EQ(DrawImageQuad(20, 10, 22, 10, 22, 12, 20, 12, white_, 0), 0);
+  EXPECT_EQ(DrawImageRotated(30, 10, 1.0, 0.5, white_, 1, 1), 0);
+  EXPECT_EQ(DrawImageInt(10, 10, -1, 0), -1);
+  EXPECT_EQ(PresentFrame(), 0);
+  SetDrawingEnabled(true);
+  ExpectPixel(0, 0, kWhite);  // the clear was skipped too
+  ExpectPixel(10, 10, kBlack);
+  ExpectPixel(21, 11, kBlack);
+}
+
+TEST_F(DrawTest, ReadBackNeedsTheScreenSizeAndSavesAPng) {
+  DrawImageInt(3, 4, quad4_, 0);
+  std::vector<uint8_t> small(10 * 10 * 4);
+  EXPECT_FALSE(ReadDrawTarget(small.data(), 10, 10));
+
+  std::string shot = (dir_ / "shot.png").string();
+  ASSERT_TRUE(SaveDrawTargetPng(shot));
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, shot.c_str()));
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> px(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, px.data(), 0, nullptr));
+  ASSERT_EQ(image.width, 640u);
+  ASSERT_EQ(image.height, 480u);
+  auto at = [&](int x, int y) {
+    const uint8_t* p = &px[(y * 640 + x) * 4];
+    return Rgba{p[0], p[1], p[2], p[3]};
+  };
+  EXPECT_EQ(at(3, 4), kRed);
+  EXPECT_EQ(at(5, 4), kGreen);
+  EXPECT_EQ(at(6, 7), kWhite);
+  EXPECT_EQ(at(0, 0), kBlack);
+  EXPECT_FALSE(SaveDrawTargetPng((dir_ / "no-such-folder" / "shot.png").string()));
+}
+
+TEST_F(DrawTest, DrawLogRecordsEveryCallWithTheStateInForce) {
+  std::vector<DrawCall> log;
+  SetDrawLog(&log);
+  SelectBlendMode(1, 256);
+  SetDrawTint(10, 20, 30);
+  DrawImageQuad(1, 2, 3, 4, 5, 6, 7, 8, quad4_, 1);
+  SelectBlendMode(0, 0);
+  SetDrawTint(255, 255, 255);
+  DrawImagePart(9.5f, 10.0f, 1, 2, 3, 4, -1, 0, 1);
+  SetDrawLog(nullptr);
+  DrawImageInt(0, 0, quad4_, 1);
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].op, "DrawImageQuad");
+  EXPECT_EQ(log[0].image, quad4_);
+  EXPECT_EQ(log[0].blendMode, 1);
+  EXPECT_EQ(log[0].blendParam, 256);
+  EXPECT_EQ(log[0].tintG, 20);
+  EXPECT_EQ(log[0].args[7], 8.0f);
+  EXPECT_EQ(log[1].op, "DrawImagePart");
+  EXPECT_EQ(log[1].image, -1);
+  EXPECT_EQ(log[1].mirror, 1);
+  EXPECT_EQ(log[1].args[0], 9.5f);
+  EXPECT_EQ(log[1].args[5], 4.0f);
+}
+
+}  // namespace

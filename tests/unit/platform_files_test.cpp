@@ -1,0 +1,310 @@
+// The data-file reader: lines end only at CR LF, long lines are cut, "%d"
+// skips spaces, CR and LF but not tabs, and names are found ignoring case.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <unistd.h>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFixtures = std::string(TINDRELLE_FIXTURES) + "/platform/";
+
+// Writes `bytes` exactly (no newline translation) to a file in the test's
+// temporary folder and answers its path.
+std::string MakeFile(const std::string& name, const std::string& bytes) {
+  fs::path dir = fs::path(::testing::TempDir()) / ("platform_files_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::string path = (dir / name).string();
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+// Every line ReadTextLine gives until -1, with the capacity given.
+std::vector<std::string> AllLines(const std::string& path, int capacity) {
+  int f = OpenDataFile(path.c_str(), 0);
+  EXPECT_GT(f, 0) << path;
+  std::vector<std::string> lines;
+  std::vector<char> buffer(capacity + 8, '#');
+  for (int guard = 0; guard < 1000; ++guard) {
+    int n = ReadTextLine(buffer.data(), capacity, f);
+    if (n == -1) break;
+    EXPECT_EQ(n, static_cast<int>(std::strlen(buffer.data())));  // no stray NUL in these files
+    EXPECT_LE(n, capacity - 1);
+    lines.emplace_back(buffer.data(), n);
+  }
+  EXPECT_EQ(CloseDataFile(f), 0);
+  return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(ReadTextLine, LinesEndOnlyAtCrLf) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"crlf", "a,1\r\nb,2\r\n", {"a,1", "b,2"}},
+      {"no final crlf", "a,1\r\nb,2", {"a,1", "b,2"}},
+      {"lone lf stays in the line", "a\nb\r\nc\n", {"a\nb", "c\n"}},
+      {"lone cr stays in the line", "a\rb\r\n\r", {"a\rb", "\r"}},
+      {"lf-only file is one line", "1,2\n3,4\n", {"1,2\n3,4\n"}},
+      {"lf cr is not a line end", "x\n\ry\r\n", {"x\n\ry"}},
+      {"empty lines", "\r\n\r\nz\r\n", {"", "", "z"}},
+      {"cr before crlf", "q\r\r\n", {"q\r"}},
+      {"empty file", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(AllLines(MakeFile("lines.txt", c.bytes), 256), c.lines);
+  }
+}
+
+TEST(ReadTextLine, EndOfFileAnswersMinusOneAndLeavesTheBuffer) {
+  std::string path = MakeFile("one.txt", "only\r\n");
+  int f = OpenDataFile(path.c_str(), 0);
+  ASSERT_GT(f, 0);
+  char buffer[16];
+  ASSERT_EQ(ReadTextLine(buffer, sizeof buffer, f), 4);
+  EXPECT_STREQ(buffer, "only");
+  std::memcpy(buffer, "untouched", 10);
+  EXPECT_EQ(ReadTextLine(buffer, sizeof buffer, f), -1);
+  EXPECT_STREQ(buffer, "untouched");
+  EXPECT_EQ(ReadTextLine(buffer, sizeof buffer, f), -1);  // and stays at the end
+  EXPECT_STREQ(buffer, "untouched");
+  CloseDataFile(f);
+}
+
+TEST(ReadTextLine, LongerLinesAreCutAndTheRestIsTheNextLine) {
+  struct Case {
+    int capacity;
+    std::string bytes;
+    Lines lines;
+  };
+  const std::string l255(255, 'a'), l256(256, 'b');
+  const Case cases[] = {
+      // 255 bytes fit a capacity of 256 exactly; its CR LF ends it as usual.
+      {256, l255 + "\r\nnext\r\n", {l255, "next"}},
+      // One more byte spills into a line of its own.
+      {256, l256 + "\r\nnext\r\n", {l256.substr(0, 255), "b", "next"}},
+      {4, "abcdefg\r\nhi\r\n", {"abc", "def", "g", "hi"}},
+      {4, "abc\r\n", {"abc"}},
+      {4, "abcd", {"abc", "d"}},
+      // A cut just before the CR LF: the rest is an empty line.
+      {4, "abcd\r\nx", {"abc", "d", "x"}},
+      // Nothing fits: each line is skipped whole and answers 0.
+      {1, "abc\r\nde\r\n", {"", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.capacity);
+    SCOPED_TRACE(c.bytes.substr(0, 12));
+    EXPECT_EQ(AllLines(MakeFile("long.txt", c.bytes), c.capacity), c.lines);
+  }
+}
+
+TEST(ReadTextLine, BadArgumentsAnswerMinusOne) {
+  std::string path = MakeFile("args.txt", "abc\r\n");
+  int f = OpenDataFile(path.c_str(), 0);
+  char buffer[8] = "keep";
+  EXPECT_EQ(ReadTextLine(buffer, 0, f), -1);
+  EXPECT_EQ(ReadTextLine(buffer, -5, f), -1);
+  EXPECT_EQ(ReadTextLine(nullptr, 8, f), -1);
+  EXPECT_EQ(ReadTextLine(buffer, 8, 0), -1);
+  EXPECT_EQ(ReadTextLine(buffer, 8, f + 100), -1);
+  EXPECT_STREQ(buffer, "keep");
+  EXPECT_EQ(ReadTextLine(buffer, 8, f), 3);  // the file was not moved
+  EXPECT_EQ(CloseDataFile(f), 0);
+  EXPECT_EQ(ReadTextLine(buffer, 8, f), -1);  // closed
+  EXPECT_EQ(CloseDataFile(f), -1);
+  EXPECT_EQ(CloseDataFile(0), -1);
+  EXPECT_EQ(CloseDataFile(-1), -1);
+}
+
+// ---- ReadFormatted ------------------------------------------------------------------
+
+// Reads "%d" until it answers something other than 1 (at most 100 times).
+struct Values {
+  std::vector<int> values;
+  int last = 0;  // the answer that ended the reading
+};
+
+Values ReadAllValues(int f) {
+  Values v;
+  for (int i = 0; i < 100; ++i) {
+    int x = 12345;
+    v.last = ReadFormatted(f, "%d", &x);
+    if (v.last != 1) {
+      EXPECT_EQ(x, 12345) << "a failed read stored a value";
+      break;
+    }
+    v.values.push_back(x);
+  }
+  return v;
+}
+
+TEST(ReadFormatted, ReadsSignedValuesAcrossSpacesAndLines) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<int> values;
+    int last;
+  };
+  const Case cases[] = {
+      {"spread over lines", "3 4\r\n  -5\r\n\r\n6\n7\r8", {3, 4, -5, 6, 7, 8}, -1},
+      {"plus sign and zeros", "+12 007 -0", {12, 7, 0}, -1},
+      {"trailing spaces", "1 \r\n \r\n", {1}, -1},
+      {"empty file", "", {}, -1},
+      {"only separators", " \r\n\n", {}, -1},
+      {"a tab is not skipped", "1\t2", {1}, 0},
+      {"letters stop it", "5 x 6", {5}, 0},
+      {"a lone minus", "5 - 6", {5}, 0},
+      {"minus at the end", "-", {}, 0},
+      {"a comma after a number", "1,2", {1}, 0},
+      {"clamped above", "2147483647 2147483648 99999999999999999999", {INT_MAX, INT_MAX, INT_MAX}, -1},
+      {"clamped below", "-2147483648 -2147483649 -99999999999999999999", {INT_MIN, INT_MIN, INT_MIN}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int f = OpenDataFile(MakeFile("values.txt", c.bytes).c_str(), 0);
+    ASSERT_GT(f, 0);
+    Values v = ReadAllValues(f);
+    EXPECT_EQ(v.values, c.values);
+    EXPECT_EQ(v.last, c.last);
+    CloseDataFile(f);
+  }
+}
+
+TEST(ReadFormatted, ANonNumberIsLeftUnreadAndKeepsAnsweringZero) {
+  int f = OpenDataFile(MakeFile("stuck.txt", "7\tabc\r\nrest\r\n").c_str(), 0);
+  int x = 0;
+  ASSERT_EQ(ReadFormatted(f, "%d", &x), 1);
+  EXPECT_EQ(x, 7);
+  // The tab stays where it is: the same answer every time, nothing consumed.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(ReadFormatted(f, "%d", &x), 0);
+  EXPECT_EQ(x, 7);
+  char line[32];
+  ASSERT_EQ(ReadTextLine(line, sizeof line, f), 4);
+  EXPECT_STREQ(line, "\tabc");
+  CloseDataFile(f);
+}
+
+TEST(ReadFormatted, AfterTheValuesTheLineReaderGetsTheRestOfTheLine) {
+  // As an area file: values, then the rest of the last value's line, then lines.
+  int f = OpenDataFile(MakeFile("area.txt", "2 1\r\n5 6 \r\n3\r\nnext line\r\n").c_str(), 0);
+  int w = 0, h = 0, a = 0, b = 0;
+  ASSERT_EQ(ReadFormatted(f, "%d", &w), 1);
+  ASSERT_EQ(ReadFormatted(f, "%d", &h), 1);
+  ASSERT_EQ(ReadFormatted(f, "%d", &a), 1);
+  ASSERT_EQ(ReadFormatted(f, "%d", &b), 1);
+  EXPECT_EQ(w + h + a + b, 14);
+  char line[64];
+  EXPECT_EQ(ReadTextLine(line, sizeof line, f), 1);
+  EXPECT_STREQ(line, " ");
+  EXPECT_EQ(ReadTextLine(line, sizeof line, f), 1);
+  EXPECT_STREQ(line, "3");
+  EXPECT_EQ(ReadTextLine(line, sizeof line, f), 9);
+  CloseDataFile(f);
+}
+
+TEST(ReadFormatted, SeveralConversionsInOneFormat) {
+  int f = OpenDataFile(MakeFile("multi.txt", "1 2\r\n3 4 x").c_str(), 0);
+  int a = 0, b = 0, c = 0;
+  EXPECT_EQ(ReadFormatted(f, "%d %d %d", &a, &b, &c), 3);
+  EXPECT_EQ(a * 100 + b * 10 + c, 123);
+  // One value, then the x stops the second.
+  EXPECT_EQ(ReadFormatted(f, "%d %d", &a, &b), 1);
+  EXPECT_EQ(a, 4);
+  EXPECT_EQ(b, 2);
+  CloseDataFile(f);
+
+  f = OpenDataFile(MakeFile("multi2.txt", "5").c_str(), 0);
+  EXPECT_EQ(ReadFormatted(f, "%d %d", &a, &b), 1);  // the end after the first
+  EXPECT_EQ(ReadFormatted(f, "%d", &a), -1);
+  CloseDataFile(f);
+
+  EXPECT_EQ(ReadFormatted(0, "%d", &a), -1);
+  EXPECT_EQ(ReadFormatted(f, "%d", &a), -1);  // closed
+}
+
+// ---- opening ---------------------------------------------------------------------------
+
+TEST(OpenDataFile, MissingFilesAndFoldersGiveZero) {
+  EXPECT_EQ(OpenDataFile((kFixtures + "no-such-file.txt").c_str(), 0), 0);
+  EXPECT_EQ(OpenDataFile((kFixtures + "MixedCase/Stage").c_str(), 0), 0);
+  EXPECT_EQ(OpenDataFile("", 0), 0);
+  EXPECT_EQ(OpenDataFile(nullptr, 0), 0);
+}
+
+TEST(OpenDataFile, NamesAreLookedUpIgnoringCaseFolderByFolder) {
+  // On disk: MixedCase/Stage/Stage11.TXT.
+  for (const char* spelling : {"MixedCase/Stage/Stage11.TXT", "mixedcase/stage/stage11.txt",
+                               "MIXEDCASE/STAGE/STAGE11.TXT", "MixedCase/./stage/Stage11.txt"}) {
+    SCOPED_TRACE(spelling);
+    int f = OpenDataFile((kFixtures + spelling).c_str(), 0);
+    ASSERT_GT(f, 0);
+    int a = 0, b = 0;
+    EXPECT_EQ(ReadFormatted(f, "%d %d", &a, &b), 2);
+    EXPECT_EQ(a, 12);
+    EXPECT_EQ(b, -3);
+    CloseDataFile(f);
+  }
+  EXPECT_EQ(OpenDataFile((kFixtures + "mixedcase/stage/stage12.txt").c_str(), 0), 0);
+  EXPECT_EQ(OpenDataFile((kFixtures + "mixedcase/stage11.txt").c_str(), 0), 0);
+}
+
+TEST(OpenDataFile, RelativeNamesAreFoundFromTheWorkingFolder) {
+  fs::path old = fs::current_path();
+  fs::current_path(kFixtures);
+  int f = OpenDataFile("mixedcase/STAGE/stage11.txt", 0);
+  fs::current_path(old);
+  ASSERT_GT(f, 0);
+  char line[16];
+  EXPECT_EQ(ReadTextLine(line, sizeof line, f), 5);
+  EXPECT_STREQ(line, "12 -3");
+  CloseDataFile(f);
+}
+
+TEST(OpenDataFile, HandlesAreSmallPositiveAndIndependent) {
+  std::string p1 = MakeFile("h1.txt", "one\r\n"), p2 = MakeFile("h2.txt", "two\r\n");
+  int a = OpenDataFile(p1.c_str(), 0), b = OpenDataFile(p2.c_str(), 0);
+  ASSERT_GT(a, 0);
+  ASSERT_GT(b, 0);
+  EXPECT_NE(a, b);
+  EXPECT_LT(a, 100);
+  char line[8];
+  EXPECT_EQ(ReadTextLine(line, sizeof line, b), 3);
+  EXPECT_STREQ(line, "two");
+  EXPECT_EQ(ReadTextLine(line, sizeof line, a), 3);
+  EXPECT_STREQ(line, "one");
+  EXPECT_EQ(CloseDataFile(a), 0);
+  EXPECT_EQ(ReadTextLine(line, sizeof line, a), -1);
+  EXPECT_EQ(CloseDataFile(b), 0);
+  // Opening and closing many times does not use up handles.
+  for (int i = 0; i < 1000; ++i) {
+    int f = OpenDataFile(p1.c_str(), 0);
+    ASSERT_GT(f, 0);
+    ASSERT_LT(f, 100);
+    CloseDataFile(f);
+  }
+}
+
+TEST(OpenDataFile, ShutdownClosesEveryFile) {
+  int f = OpenDataFile(MakeFile("shut.txt", "x\r\n").c_str(), 0);
+  ASSERT_GT(f, 0);
+  ShutdownPlatform();
+  char line[8];
+  EXPECT_EQ(ReadTextLine(line, sizeof line, f), -1);
+  EXPECT_EQ(CloseDataFile(f), -1);
+}
+
+}  // namespace

@@ -1,0 +1,730 @@
+// The sound half of the platform: decoders, the mixer and the six sound
+// operations. Samples are pulled from the mixer directly (no audio device), so
+// every check looks at exactly what a listener would hear.
+#include <gtest/gtest.h>
+#include <lame/lame.h>
+#include <unistd.h>
+#include <vorbis/vorbisenc.h>
+#include <vorbis/vorbisfile.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/sdl/audio.h"
+#include "platform/sdl/decode.h"
+#include "platform/sdl/mixer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Samples = std::vector<int16_t>;
+
+// ---- making sound files --------------------------------------------------------
+
+void Put16(Bytes& b, int v) {
+  b.push_back(static_cast<uint8_t>(v & 0xFF));
+  b.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+}
+void Put32(Bytes& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>((v >> (8 * i)) & 0xFF));
+}
+void PutTag(Bytes& b, const char* tag) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(tag[i]));
+}
+
+// A PCM WAV file. bits 8 or 16; `data` holds the raw sample bytes.
+Bytes MakeWav(const Bytes& data, int channels, int rate, int bits, int formatCode = 1,
+              uint32_t declaredDataSize = 0) {
+  Bytes b;
+  uint32_t dataSize = declaredDataSize ? declaredDataSize : static_cast<uint32_t>(data.size());
+  PutTag(b, "RIFF");
+  Put32(b, 36 + dataSize);
+  PutTag(b, "WAVE");
+  PutTag(b, "fmt ");
+  Put32(b, 16);
+  Put16(b, formatCode);
+  Put16(b, channels);
+  Put32(b, static_cast<uint32_t>(rate));
+  Put32(b, static_cast<uint32_t>(rate * channels * bits / 8));
+  Put16(b, channels * bits / 8);
+  Put16(b, bits);
+  PutTag(b, "data");
+  Put32(b, dataSize);
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+
+Bytes Wav16(const Samples& interleaved, int channels, int rate) {
+  Bytes data;
+  for (int16_t s : interleaved) Put16(data, s);
+  return MakeWav(data, channels, rate, 16);
+}
+
+// A tone whose pitch and level differ per channel, so a shifted or swapped
+// read shows.
+Samples Tone(int frames, int channels, int rate, double amplitude = 0.5) {
+  Samples s(static_cast<size_t>(frames) * channels);
+  for (int i = 0; i < frames; ++i) {
+    double t = static_cast<double>(i) / rate;
+    for (int c = 0; c < channels; ++c) {
+      double f = 330.0 + 220.0 * c + 200.0 * t;  // a slow sweep
+      double v = amplitude * std::sin(2 * M_PI * f * t) * (c == 0 ? 1.0 : 0.7);
+      s[static_cast<size_t>(i) * channels + c] = static_cast<int16_t>(std::lround(v * 32767));
+    }
+  }
+  return s;
+}
+
+Bytes EncodeOgg(const Samples& interleaved, int channels, int rate) {
+  Bytes out;
+  vorbis_info vi;
+  vorbis_info_init(&vi);
+  EXPECT_EQ(vorbis_encode_init_vbr(&vi, channels, rate, 0.4f), 0);
+  vorbis_comment vc;
+  vorbis_comment_init(&vc);
+  vorbis_dsp_state vd;
+  vorbis_analysis_init(&vd, &vi);
+  vorbis_block vb;
+  vorbis_block_init(&vd, &vb);
+  ogg_stream_state os;
+  ogg_stream_init(&os, 1234);
+  ogg_page og;
+  ogg_packet op;
+  auto writePage = [&]() {
+    out.insert(out.end(), og.header, og.header + og.header_len);
+    out.insert(out.end(), og.body, og.body + og.body_len);
+  };
+  ogg_packet header, comment, codebooks;
+  vorbis_analysis_headerout(&vd, &vc, &header, &comment, &codebooks);
+  ogg_stream_packetin(&os, &header);
+  ogg_stream_packetin(&os, &comment);
+  ogg_stream_packetin(&os, &codebooks);
+  while (ogg_stream_flush(&os, &og)) writePage();
+  auto drain = [&]() {
+    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+      vorbis_analysis(&vb, nullptr);
+      vorbis_bitrate_addblock(&vb);
+      while (vorbis_bitrate_flushpacket(&vd, &op)) {
+        ogg_stream_packetin(&os, &op);
+        while (ogg_stream_pageout(&os, &og)) writePage();
+      }
+    }
+  };
+  const int frames = static_cast<int>(interleaved.size() / channels);
+  for (int at = 0; at < frames; at += 1024) {
+    int n = std::min(1024, frames - at);
+    float** buffer = vorbis_analysis_buffer(&vd, n);
+    for (int i = 0; i < n; ++i)
+      for (int c = 0; c < channels; ++c)
+        buffer[c][i] = interleaved[static_cast<size_t>(at + i) * channels + c] / 32768.0f;
+    vorbis_analysis_wrote(&vd, n);
+    drain();
+  }
+  vorbis_analysis_wrote(&vd, 0);
+  drain();
+  while (ogg_stream_flush(&os, &og)) writePage();
+  ogg_stream_clear(&os);
+  vorbis_block_clear(&vb);
+  vorbis_dsp_clear(&vd);
+  vorbis_comment_clear(&vc);
+  vorbis_info_clear(&vi);
+  return out;
+}
+
+// An MP3 with a LAME tag in its first frame, so a decoder can trim the
+// encoder's delay and padding and give back exactly the frames put in.
+Bytes EncodeMp3(const Samples& interleaved, int channels, int rate) {
+  lame_t gf = lame_init();
+  lame_set_num_channels(gf, channels);
+  lame_set_in_samplerate(gf, rate);
+  lame_set_out_samplerate(gf, rate);
+  lame_set_mode(gf, channels == 1 ? MONO : JOINT_STEREO);
+  lame_set_brate(gf, 128);
+  lame_set_bWriteVbrTag(gf, 1);
+  lame_set_write_id3tag_automatic(gf, 0);
+  EXPECT_EQ(lame_init_params(gf), 0);
+  const int frames = static_cast<int>(interleaved.size() / channels);
+  std::vector<unsigned char> buffer(frames * 5 / 4 + 7200 + 16384);
+  int n;
+  Samples copy = interleaved;
+  if (channels == 2)
+    n = lame_encode_buffer_interleaved(gf, copy.data(), frames, buffer.data(), static_cast<int>(buffer.size()));
+  else
+    n = lame_encode_buffer(gf, copy.data(), copy.data(), frames, buffer.data(), static_cast<int>(buffer.size()));
+  EXPECT_GE(n, 0);
+  int tail = lame_encode_flush(gf, buffer.data() + n, static_cast<int>(buffer.size()) - n);
+  EXPECT_GE(tail, 0);
+  Bytes out(buffer.begin(), buffer.begin() + n + tail);
+  unsigned char tag[4096];
+  size_t tagSize = lame_get_lametag_frame(gf, tag, sizeof tag);
+  EXPECT_GT(tagSize, 0u);
+  EXPECT_LE(tagSize, out.size());
+  std::copy(tag, tag + tagSize, out.begin());  // replaces the placeholder first frame
+  lame_close(gf);
+  return out;
+}
+
+// The whole piece decoded straight through by libvorbisfile, as the
+// reference for what the mixer must play.
+Samples DecodeOggStraight(const std::string& path) {
+  OggVorbis_File vf;
+  Samples out;
+  if (ov_fopen(path.c_str(), &vf) != 0) return out;
+  char buffer[8192];
+  int bitstream = 0;
+  for (;;) {
+    long got = ov_read(&vf, buffer, sizeof buffer, 0, 2, 1, &bitstream);
+    if (got <= 0) break;
+    const int16_t* s = reinterpret_cast<const int16_t*>(buffer);
+    out.insert(out.end(), s, s + got / 2);
+  }
+  ov_clear(&vf);
+  return out;
+}
+
+Samples Pull(int frames) {
+  Samples out(static_cast<size_t>(frames) * 2, 0x5555);
+  MixAudio(out.data(), frames);
+  return out;
+}
+
+bool AllZero(const Samples& s) {
+  for (int16_t v : s)
+    if (v != 0) return false;
+  return true;
+}
+
+// Index of the first differing frame of a[aFrom..] and b[bFrom..] over
+// `frames` frames, or -1 when they are equal.
+long FirstDifference(const Samples& a, size_t aFrom, const Samples& b, size_t bFrom, size_t frames) {
+  for (size_t i = 0; i < frames * 2; ++i)
+    if (a[aFrom * 2 + i] != b[bFrom * 2 + i]) return static_cast<long>(i / 2);
+  return -1;
+}
+
+class PlatformSound : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("tindrelle_sound_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    AudioShutdown();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::string Write(const std::string& name, const Bytes& bytes) {
+    fs::path p = dir_ / name;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                             static_cast<std::streamsize>(bytes.size()));
+    return p.string();
+  }
+  // A stereo music piece at the mixer's rate, and its straight decode.
+  int LoadMusic(int frames, Samples* straight) {
+    std::string path = Write("music.ogg", EncodeOgg(Tone(frames, 2, kMixerRate), 2, kMixerRate));
+    *straight = DecodeOggStraight(path);
+    return LoadSoundFile(path.c_str(), 3, -1);
+  }
+  // A short effect whose samples never repeat a pattern a shifted play could match.
+  int LoadEffect(const Samples& stereo, int buffers) {
+    return LoadSoundFile(Write("effect.wav", Wav16(stereo, 2, kMixerRate)).c_str(), buffers, -1);
+  }
+  fs::path dir_;
+};
+
+Samples Ramp(int frames) {
+  Samples s(static_cast<size_t>(frames) * 2);
+  for (int i = 0; i < frames; ++i) {
+    s[i * 2] = static_cast<int16_t>((i * 37) % 2000 - 1000);
+    s[i * 2 + 1] = static_cast<int16_t>((i * i) % 1999 - 999);
+  }
+  return s;
+}
+
+// ---- music looping -------------------------------------------------------------
+
+struct LoopCase {
+  int loopStartMs;
+  long expectedLoopFrame;  // where the piece goes on after its end
+};
+
+TEST_F(PlatformSound, MusicResumesAtTheLoopStartSampleExactly) {
+  const int kFrames = kMixerRate;  // exactly 1000 ms
+  const LoopCase cases[] = {
+      {250, 11025},  // inside the piece
+      {35, 1543},    // a start that is not a whole number of frames in ms: truncated
+      {0, 0},        // from the start
+      {1000, 0},     // exactly at the end: from the start
+      {60000, 0},    // past the end: from the start
+      {-30, 0},      // negative: from the start
+  };
+  for (const LoopCase& c : cases) {
+    SCOPED_TRACE("loop start " + std::to_string(c.loopStartMs) + " ms");
+    Samples straight;
+    int music = LoadMusic(kFrames, &straight);
+    ASSERT_GT(music, 0);
+    ASSERT_EQ(straight.size(), static_cast<size_t>(kFrames) * 2);
+    ASSERT_EQ(SetSoundLoopStart(c.loopStartMs, music), 0);
+    ASSERT_EQ(StartSound(music, PlayLooped, 1), 0);
+
+    // The piece, then twice the looped part: two seams.
+    const long loopLength = kFrames - c.expectedLoopFrame;
+    Samples out = Pull(static_cast<int>(kFrames + 2 * loopLength + 500));
+    EXPECT_EQ(FirstDifference(out, 0, straight, 0, kFrames), -1);
+    EXPECT_EQ(FirstDifference(out, kFrames, straight, c.expectedLoopFrame, loopLength), -1);
+    EXPECT_EQ(FirstDifference(out, kFrames + loopLength, straight, c.expectedLoopFrame, loopLength), -1);
+    EXPECT_EQ(FirstDifference(out, kFrames + 2 * loopLength, straight, c.expectedLoopFrame, 500), -1);
+    EXPECT_EQ(IsSoundPlaying(music), 1);
+    AudioShutdown();
+  }
+}
+
+TEST_F(PlatformSound, LoopStartPastTheEndOfAShortPieceKeepsLoopingWithoutHanging) {
+  // 20 ms of music with the ending piece's loop start of over two minutes.
+  const int kFrames = 882;
+  Samples straight;
+  int music = LoadMusic(kFrames, &straight);
+  ASSERT_GT(music, 0);
+  ASSERT_EQ(straight.size(), static_cast<size_t>(kFrames) * 2);
+  SetSoundLoopStart(128622, music);
+  StartSound(music, PlayLooped, 1);
+  Samples out = Pull(kFrames * 50);
+  for (int lap = 0; lap < 50; ++lap) {
+    SCOPED_TRACE("lap " + std::to_string(lap));
+    ASSERT_EQ(FirstDifference(out, static_cast<size_t>(lap) * kFrames, straight, 0, kFrames), -1);
+  }
+  EXPECT_EQ(IsSoundPlaying(music), 1);
+}
+
+TEST_F(PlatformSound, MusicPlayedOnceEndsAfterItsLastSample) {
+  Samples straight;
+  int music = LoadMusic(4410, &straight);
+  ASSERT_GT(music, 0);
+  SetSoundLoopStart(20, music);  // a loop start does not make a single play loop
+  StartSound(music, PlayOnce, 1);
+  Samples out = Pull(4410);
+  EXPECT_EQ(FirstDifference(out, 0, straight, 0, 4410), -1);
+  Samples after = Pull(2000);
+  EXPECT_TRUE(AllZero(after));
+  EXPECT_EQ(IsSoundPlaying(music), 0);
+}
+
+TEST_F(PlatformSound, MusicAtAnotherRateAndMonoIsConvertedAndLoops) {
+  // 0.5 s of mono music at 22050 Hz plays for about 0.5 s at the mixer's rate.
+  Samples mono = Tone(11025, 1, 22050);
+  std::string path = Write("mono.ogg", EncodeOgg(mono, 1, 22050));
+  int music = LoadSoundFile(path.c_str(), 1, -1);
+  ASSERT_GT(music, 0);
+  StartSound(music, PlayOnce, 1);
+  // Exactly twice the frames, the tail included.
+  Samples out = Pull(22050);
+  for (size_t i = 0; i < out.size(); i += 2)
+    ASSERT_EQ(out[i], out[i + 1]) << "mono plays the same on both sides";
+  int loudestTail = 0;
+  for (size_t i = out.size() - 400; i < out.size(); ++i)
+    loudestTail = std::max(loudestTail, std::abs(static_cast<int>(out[i])));
+  EXPECT_GT(loudestTail, 8000);
+  EXPECT_TRUE(AllZero(Pull(1000)));
+  EXPECT_EQ(IsSoundPlaying(music), 0);
+
+  StartSound(music, PlayLooped, 1);
+  Pull(kMixerRate * 3);
+  EXPECT_EQ(IsSoundPlaying(music), 1);
+  EXPECT_FALSE(AllZero(Pull(2000)));
+}
+
+TEST_F(PlatformSound, SilentMusicMovesOnWithTime) {
+  // A level of 0 mutes the piece but does not pause it.
+  Samples straight;
+  int music = LoadMusic(kMixerRate, &straight);
+  ASSERT_GT(music, 0);
+  SetSoundLevel(0, music);
+  StartSound(music, PlayLooped, 1);
+  EXPECT_TRUE(AllZero(Pull(10000)));
+  EXPECT_EQ(IsSoundPlaying(music), 1);
+  SetSoundLevel(255, music);
+  Samples out = Pull(5000);
+  EXPECT_EQ(FirstDifference(out, 0, straight, 10000, 5000), -1);
+}
+
+// ---- effects -------------------------------------------------------------------
+
+// What the mixer must give for plays of `clip` started at the given frames.
+Samples ExpectedMix(const Samples& clip, const std::vector<std::pair<long, long>>& plays, int frames) {
+  const long clipFrames = static_cast<long>(clip.size() / 2);
+  Samples out(static_cast<size_t>(frames) * 2, 0);
+  for (int t = 0; t < frames; ++t) {
+    int sum[2] = {0, 0};
+    for (auto [start, stop] : plays) {
+      if (t < start || t >= stop || t - start >= clipFrames) continue;
+      sum[0] += clip[(t - start) * 2];
+      sum[1] += clip[(t - start) * 2 + 1];
+    }
+    out[t * 2] = static_cast<int16_t>(sum[0]);
+    out[t * 2 + 1] = static_cast<int16_t>(sum[1]);
+  }
+  return out;
+}
+
+TEST_F(PlatformSound, ThreePlaysOfOneEffectOverlapAndAFourthTakesTheOldest) {
+  Samples clip = Ramp(1000);
+  int se = LoadEffect(clip, 3);
+  ASSERT_GT(se, 0);
+  Samples out;
+  for (int i = 0; i < 4; ++i) {  // starts at frames 0, 100, 200 and 300
+    ASSERT_EQ(StartSound(se, PlayOnce, 1), 0);
+    Samples part = Pull(100);
+    out.insert(out.end(), part.begin(), part.end());
+  }
+  Samples rest = Pull(1400);
+  out.insert(out.end(), rest.begin(), rest.end());
+  // The fourth start cut the play from frame 0 short; the others run out.
+  Samples expected = ExpectedMix(clip, {{0, 300}, {100, 1100}, {200, 1200}, {300, 1300}}, 1500);
+  EXPECT_EQ(FirstDifference(out, 0, expected, 0, 1500), -1);
+  EXPECT_EQ(IsSoundPlaying(se), 0);
+}
+
+TEST_F(PlatformSound, RestartStartsTheEffectFromItsBeginning) {
+  Samples clip = Ramp(1000);
+  int se = LoadEffect(clip, 1);
+  ASSERT_GT(se, 0);
+  StartSound(se, PlayOnce, 1);
+  Samples first = Pull(400);
+  StartSound(se, PlayOnce, 1);  // the one buffer is busy: it starts over
+  Samples second = Pull(1000);
+  EXPECT_EQ(FirstDifference(first, 0, clip, 0, 400), -1);
+  EXPECT_EQ(FirstDifference(second, 0, clip, 0, 1000), -1);
+  EXPECT_EQ(IsSoundPlaying(se), 0);
+
+  // Without restart a running play goes on undisturbed.
+  StartSound(se, PlayOnce, 1);
+  Pull(300);
+  EXPECT_EQ(StartSound(se, PlayOnce, 0), 0);
+  Samples rest = Pull(700);
+  EXPECT_EQ(FirstDifference(rest, 0, clip, 300, 700), -1);
+}
+
+TEST_F(PlatformSound, LoopedEffectResumesAtItsLoopStart) {
+  Samples clip = Ramp(1000);
+  int se = LoadEffect(clip, 1);
+  ASSERT_GT(se, 0);
+  SetSoundLoopStart(10, se);  // 441 frames
+  StartSound(se, PlayLooped, 1);
+  Samples out = Pull(1000 + 559 + 100);
+  EXPECT_EQ(FirstDifference(out, 0, clip, 0, 1000), -1);
+  EXPECT_EQ(FirstDifference(out, 1000, clip, 441, 559), -1);
+  EXPECT_EQ(FirstDifference(out, 1559, clip, 441, 100), -1);
+}
+
+struct LevelCase {
+  int level;
+  double gain;
+};
+
+TEST_F(PlatformSound, LevelsScaleTheOutput) {
+  Samples clip = Ramp(1000);
+  const LevelCase cases[] = {
+      {255, 1.0}, {300, 1.0}, {256, 1.0}, {128, 128.0 / 255}, {50, 50.0 / 255}, {1, 1.0 / 255},
+      {0, 0.0},   {-5, 0.0},
+  };
+  for (const LevelCase& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    int se = LoadEffect(clip, 1);
+    ASSERT_GT(se, 0);
+    // Set while nothing plays: the level holds for the handle.
+    ASSERT_EQ(SetSoundLevel(c.level, se), 0);
+    for (int round = 0; round < 2; ++round) {
+      StartSound(se, PlayOnce, 1);
+      Samples out = Pull(1000);
+      for (size_t i = 0; i < out.size(); ++i) {
+        double want = clip[i] * c.gain;
+        ASSERT_LE(std::fabs(out[i] - want), c.gain == 1.0 || c.gain == 0.0 ? 0.0 : 1.0) << "sample " << i;
+      }
+      HaltSound(se);  // and still holds after a halt
+    }
+    AudioShutdown();
+  }
+}
+
+TEST_F(PlatformSound, LevelCurveRisesWithEveryStep) {
+  EXPECT_EQ(LevelToGain(0), 0);
+  EXPECT_EQ(LevelToGain(255), 65536);
+  for (int level = 1; level <= 255; ++level) EXPECT_GT(LevelToGain(level), LevelToGain(level - 1));
+}
+
+TEST_F(PlatformSound, LevelChangeTakesEffectOnARunningPlay) {
+  Samples clip = Ramp(1000);
+  int se = LoadEffect(clip, 1);
+  ASSERT_GT(se, 0);
+  StartSound(se, PlayOnce, 1);
+  Samples loud = Pull(500);
+  SetSoundLevel(0, se);
+  Samples quiet = Pull(500);
+  EXPECT_EQ(FirstDifference(loud, 0, clip, 0, 500), -1);
+  EXPECT_TRUE(AllZero(quiet));
+  EXPECT_EQ(IsSoundPlaying(se), 0);
+}
+
+TEST_F(PlatformSound, LoudPlaysAreClippedNotWrapped) {
+  Samples clip(200 * 2, 20000);
+  int se = LoadEffect(clip, 3);
+  ASSERT_GT(se, 0);
+  StartSound(se, PlayOnce, 1);
+  StartSound(se, PlayOnce, 1);
+  Samples out = Pull(200);
+  for (int16_t v : out) ASSERT_EQ(v, 32767);
+}
+
+// ---- halting and asking -------------------------------------------------------------
+
+TEST_F(PlatformSound, HaltStopsEveryPlayAndMusicStartsOverAfterIt) {
+  int se = LoadEffect(Ramp(1000), 3);
+  ASSERT_GT(se, 0);
+  StartSound(se, PlayOnce, 1);
+  Pull(50);
+  StartSound(se, PlayOnce, 1);
+  Pull(50);
+  EXPECT_EQ(HaltSound(se), 0);
+  EXPECT_EQ(IsSoundPlaying(se), 0);
+  EXPECT_TRUE(AllZero(Pull(1000)));
+
+  Samples straight;
+  int music = LoadMusic(kMixerRate / 2, &straight);
+  ASSERT_GT(music, 0);
+  StartSound(music, PlayLooped, 1);
+  Pull(3000);
+  EXPECT_EQ(HaltSound(music), 0);
+  EXPECT_EQ(IsSoundPlaying(music), 0);
+  EXPECT_TRUE(AllZero(Pull(1000)));
+  StartSound(music, PlayLooped, 1);
+  Samples out = Pull(3000);
+  EXPECT_EQ(FirstDifference(out, 0, straight, 0, 3000), -1);
+  EXPECT_EQ(HaltSound(music), 0);  // halting twice is harmless
+}
+
+TEST_F(PlatformSound, IsSoundPlayingFollowsThePlays) {
+  int se = LoadEffect(Ramp(300), 3);
+  ASSERT_GT(se, 0);
+  EXPECT_EQ(IsSoundPlaying(se), 0);
+  StartSound(se, PlayOnce, 1);
+  EXPECT_EQ(IsSoundPlaying(se), 1);
+  Pull(299);
+  EXPECT_EQ(IsSoundPlaying(se), 1);
+  Pull(1);
+  EXPECT_EQ(IsSoundPlaying(se), 0);
+  StartSound(se, PlayLooped, 1);
+  Pull(3000);
+  EXPECT_EQ(IsSoundPlaying(se), 1);
+}
+
+TEST_F(PlatformSound, InvalidHandlesAnswerMinusOneAndChangeNothing) {
+  int se = LoadEffect(Ramp(300), 3);
+  ASSERT_GT(se, 0);
+  for (int bad : {0, -1, se + 1, kMaxSounds, kMaxSounds + 1, 1 << 30}) {
+    SCOPED_TRACE("handle " + std::to_string(bad));
+    EXPECT_EQ(IsSoundPlaying(bad), -1);
+    EXPECT_EQ(StartSound(bad, PlayOnce, 1), -1);
+    EXPECT_EQ(HaltSound(bad), -1);
+    EXPECT_EQ(SetSoundLevel(100, bad), -1);
+    EXPECT_EQ(SetSoundLoopStart(100, bad), -1);
+  }
+  EXPECT_EQ(StartSound(se, 2, 1), -1) << "an unknown play type";
+  EXPECT_EQ(IsSoundPlaying(se), 0);
+  AudioShutdown();
+  EXPECT_EQ(IsSoundPlaying(se), -1) << "handles end with the platform";
+}
+
+// ---- loading ---------------------------------------------------------------------
+
+TEST_F(PlatformSound, WavDecodesToItsLengthAndSamples) {
+  Samples clip = Ramp(1234);
+  int se = LoadEffect(clip, 3);
+  ASSERT_GT(se, 0);
+  EXPECT_EQ(MixerEffectFrames(se), 1234);
+  StartSound(se, PlayOnce, 1);
+  Samples out = Pull(1234);
+  EXPECT_EQ(FirstDifference(out, 0, clip, 0, 1234), -1);
+  EXPECT_EQ(IsSoundPlaying(se), 0);
+
+  // 8-bit mono at 22050 Hz: twice as many frames at the mixer's rate, the
+  // same value on both sides.
+  Bytes data(1000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(128 + 100 * std::sin(i * 0.05));
+  int low = LoadSoundFile(Write("low.wav", MakeWav(data, 1, 22050, 8)).c_str(), 1, -1);
+  ASSERT_GT(low, 0);
+  EXPECT_NEAR(MixerEffectFrames(low), 2000, 8);
+  StartSound(low, PlayOnce, 1);
+  Samples lowOut = Pull(static_cast<int>(MixerEffectFrames(low)));
+  EXPECT_EQ(IsSoundPlaying(low), 0);
+  int loudest = 0;
+  for (size_t i = 0; i < lowOut.size(); i += 2) {
+    ASSERT_EQ(lowOut[i], lowOut[i + 1]);
+    loudest = std::max(loudest, std::abs(static_cast<int>(lowOut[i])));
+  }
+  EXPECT_NEAR(loudest, 100 * 256, 1024);
+}
+
+TEST_F(PlatformSound, Mp3DecodesToItsOriginalLength) {
+  struct Mp3Case {
+    int channels, rate, frames;
+    long expected;
+  } cases[] = {
+      {2, 44100, 22050, 22050},  // gapless: exactly what was encoded
+      {1, 44100, 10000, 10000},
+      {1, 22050, 11025, 22050},  // converted to the mixer's rate
+  };
+  for (const Mp3Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.channels) + " channels at " + std::to_string(c.rate));
+    Samples tone = Tone(c.frames, c.channels, c.rate);
+    int se = LoadSoundFile(Write("tone.mp3", EncodeMp3(tone, c.channels, c.rate)).c_str(), 3, -1);
+    ASSERT_GT(se, 0);
+    if (c.rate == kMixerRate)
+      EXPECT_EQ(MixerEffectFrames(se), c.expected);
+    else
+      EXPECT_NEAR(MixerEffectFrames(se), c.expected, 8);
+    StartSound(se, PlayOnce, 1);
+    Samples out = Pull(static_cast<int>(MixerEffectFrames(se)) - 1);
+    EXPECT_EQ(IsSoundPlaying(se), 1);
+    Pull(1);
+    EXPECT_EQ(IsSoundPlaying(se), 0);
+    // It is the tone: loud, not noise or silence.
+    double energy = 0;
+    for (int16_t v : out) energy += static_cast<double>(v) * v;
+    double rms = std::sqrt(energy / out.size());
+    EXPECT_GT(rms, 0.25 * 32767 * 0.5);
+    AudioShutdown();
+  }
+}
+
+TEST_F(PlatformSound, NamesAreFoundIgnoringCase) {
+  std::string written = Write("Sound/SE/Jump.MP3", EncodeMp3(Tone(4410, 1, 44100), 1, 44100));
+  std::string asked = (dir_ / "sound/se/jump.mp3").string();
+  EXPECT_GT(LoadSoundFile(asked.c_str(), 3, -1), 0);
+}
+
+TEST_F(PlatformSound, FilesThatCannotBePlayedGiveMinusOne) {
+  Bytes ogg = EncodeOgg(Tone(4410, 2, 44100), 2, 44100);
+  Bytes wav = Wav16(Ramp(500), 2, 44100);
+  std::string text = "this is not a sound file\r\n";
+  Bytes random(4000);
+  uint32_t x = 12345;
+  for (auto& b : random) {
+    x = x * 1664525u + 1013904223u;
+    b = static_cast<uint8_t>(x >> 24);
+  }
+  Bytes oggBody = ogg;  // an Ogg stream whose pages hold no Vorbis headers
+  for (size_t i = 28; i < oggBody.size(); ++i) oggBody[i] = static_cast<uint8_t>(i * 7);
+  Bytes floatWav = MakeWav(Bytes(400, 0), 2, 44100, 16, 0x55);  // an unknown format code
+  Bytes zeroRateWav = MakeWav(Bytes(400, 0), 2, 0, 16);
+  Bytes noChannelsWav = MakeWav(Bytes(400, 0), 0, 44100, 16);
+  Bytes emptyWav = MakeWav(Bytes(), 2, 44100, 16);
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+
+  struct BadFile {
+    const char* name;
+    Bytes bytes;
+  } cases[] = {
+      {"empty.wav", {}},
+      {"text.wav", Bytes(text.begin(), text.end())},
+      {"text.mp3", Bytes(text.begin(), text.end())},
+      {"text.ogg", Bytes(text.begin(), text.end())},
+      {"random.mp3", random},
+      {"random.ogg", random},
+      {"random.wav", random},
+      {"image.wav", png},
+      {"cut-header.ogg", Bytes(ogg.begin(), ogg.begin() + 200)},
+      {"cut-header.wav", Bytes(wav.begin(), wav.begin() + 20)},
+      {"not-vorbis.ogg", oggBody},
+      {"format.wav", floatWav},
+      {"zero-rate.wav", zeroRateWav},
+      {"no-channels.wav", noChannelsWav},
+      {"no-samples.wav", emptyWav},
+  };
+  for (const BadFile& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LoadSoundFile(Write(c.name, c.bytes).c_str(), 3, -1), -1);
+  }
+  EXPECT_EQ(LoadSoundFile((dir_ / "missing.ogg").string().c_str(), 3, -1), -1);
+  EXPECT_EQ(LoadSoundFile(dir_.string().c_str(), 3, -1), -1) << "a folder";
+  EXPECT_EQ(LoadSoundFile(nullptr, 3, -1), -1);
+  EXPECT_EQ(LoadSoundFile("", 3, -1), -1);
+}
+
+TEST_F(PlatformSound, FilesCutInsideTheirSoundPlayThePartThatIsThere) {
+  // A WAV whose data chunk claims 1000 frames but holds 600.
+  Samples clip = Ramp(600);
+  Bytes data;
+  for (int16_t s : clip) Put16(data, s);
+  int wav = LoadSoundFile(Write("cut.wav", MakeWav(data, 2, 44100, 16, 1, 4000)).c_str(), 1, -1);
+  ASSERT_GT(wav, 0);
+  EXPECT_EQ(MixerEffectFrames(wav), 600);
+
+  // An Ogg cut in the middle of its pages: plays, ends, and loops without
+  // hanging.
+  // (The loop start lies in the part that was cut away.)
+  Bytes ogg = EncodeOgg(Tone(kMixerRate * 4, 2, kMixerRate), 2, kMixerRate);
+  ogg.resize(ogg.size() * 6 / 10);
+  int music = LoadSoundFile(Write("cut.ogg", ogg).c_str(), 1, -1);
+  ASSERT_GT(music, 0);
+  SetSoundLoopStart(3900, music);
+  StartSound(music, PlayLooped, 1);
+  Samples out = Pull(kMixerRate * 10);
+  EXPECT_FALSE(AllZero(Samples(out.end() - 2000, out.end())));
+  EXPECT_EQ(IsSoundPlaying(music), 1);
+  StartSound(music, PlayOnce, 1);
+  Pull(kMixerRate * 4);
+  EXPECT_EQ(IsSoundPlaying(music), 0);
+}
+
+TEST_F(PlatformSound, MusicIsKeptAsFileBytesNotDecoded) {
+  // Ten seconds of music: the handle holds no decoded frames.
+  std::string path = Write("long.ogg", EncodeOgg(Tone(kMixerRate * 10, 2, kMixerRate), 2, kMixerRate));
+  int music = LoadSoundFile(path.c_str(), 3, -1);
+  ASSERT_GT(music, 0);
+  EXPECT_EQ(MixerEffectFrames(music), 0);
+}
+
+// ---- with a device -----------------------------------------------------------------
+
+TEST_F(PlatformSound, RunsWithTheDummyDeviceWhileTheGameThreadCallsIn) {
+  ASSERT_EQ(AudioInit(true), 0);
+  Samples straight;
+  int music = LoadMusic(kMixerRate / 4, &straight);
+  int se = LoadEffect(Ramp(500), 3);
+  ASSERT_GT(music, 0);
+  ASSERT_GT(se, 0);
+  SetSoundLoopStart(100, music);
+  // The callback mixes on its own thread meanwhile; nothing may break.
+  for (int i = 0; i < 500; ++i) {
+    StartSound(music, PlayLooped, 1);
+    StartSound(se, PlayOnce, 1);
+    SetSoundLevel(i % 300, music);
+    SetSoundLevel(255 - i % 256, se);
+    if (i % 7 == 0) HaltSound(music);
+    if (i % 11 == 0) HaltSound(se);
+    ASSERT_NE(IsSoundPlaying(music), -1);
+  }
+  StartSound(music, PlayLooped, 1);
+  EXPECT_EQ(IsSoundPlaying(music), 1);
+  AudioShutdown();
+  EXPECT_EQ(IsSoundPlaying(music), -1);
+  // Without the device the mixer still answers.
+  int again = LoadEffect(Ramp(100), 1);
+  ASSERT_GT(again, 0);
+  StartSound(again, PlayOnce, 1);
+  EXPECT_FALSE(AllZero(Pull(100)));
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// The replay harness: its command line, key scripts, and a short headless run.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "tools/replay/replay.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path TempDir(const std::string& name) {
+  fs::path dir = fs::temp_directory_path() / ("tindrelle-replay-" + std::to_string(::getpid()) + "-" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+int RunHarness(const std::string& arguments) {
+  std::string command = std::string(TINDRELLE_REPLAY_BIN) + " " + arguments + " 2>/dev/null";
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> Lines(const fs::path& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+TEST(KeyScript, ParsesHeldKeysCommentsAndNone) {
+  std::vector<KeyScriptEntry> entries;
+  std::string message;
+  ASSERT_TRUE(ParseKeyScript("# walk then jump\n0 Right\n10 Right,Space # jump\n\n20 -\n", entries,
+                             message))
+      << message;
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].frame, 0);
+  EXPECT_EQ(entries[0].keys, RkRight);
+  EXPECT_EQ(entries[1].keys, RkRight | RkSpace);
+  EXPECT_EQ(entries[2].frame, 20);
+  EXPECT_EQ(entries[2].keys, 0u);
+}
+
+TEST(KeyScript, RejectsBadLinesNamingTheLine) {
+  const char* bad[] = {"0 Jump\n", "x Right\n", "5 Right\n3 Left\n", "0\n", "0 Right Left\n", "-1 Z\n"};
+  for (const char* text : bad) {
+    std::vector<KeyScriptEntry> entries;
+    std::string message;
+    EXPECT_FALSE(ParseKeyScript(text, entries, message)) << text;
+    EXPECT_NE(message.find("line "), std::string::npos) << text;
+  }
+}
+
+TEST(ReplayArguments, StartAndShotsAndErrors) {
+  const char* good[] = {"replay", "--data", "d", "--frames", "5", "--start", "2:3", "--shot", "4:/tmp/a.png", "--trace", "t"};
+  ReplayOptions options;
+  std::string message;
+  ASSERT_TRUE(ParseReplayArguments(11, const_cast<char**>(good), options, message)) << message;
+  EXPECT_EQ(options.frames, 5);
+  EXPECT_EQ(options.startStage, 2);
+  EXPECT_EQ(options.startArea, 3);
+  ASSERT_EQ(options.shots.size(), 1u);
+  EXPECT_EQ(options.shots[0].first, 4);
+  EXPECT_EQ(options.shots[0].second, "/tmp/a.png");
+
+  const std::vector<std::vector<const char*>> bad = {
+      {"replay"}, {"replay", "--data"}, {"replay", "--data", "d", "--frames", "-3"},
+      {"replay", "--data", "d", "--start", "2"}, {"replay", "--data", "d", "--shot", "x:p"},
+      {"replay", "--data", "d", "--bogus"},
+  };
+  for (const auto& args : bad) {
+    ReplayOptions o;
+    std::string m;
+    EXPECT_FALSE(ParseReplayArguments(static_cast<int>(args.size()), const_cast<char**>(args.data()), o, m));
+    EXPECT_FALSE(m.empty());
+  }
+}
+
+TEST(ReplayRun, EmptyDataFolderRunsTenBlackFrames) {
+  fs::path dir = TempDir("empty");
+  fs::create_directories(dir / "data");
+  fs::path shot = dir / "shot.png", trace = dir / "trace.tsv";
+  ASSERT_EQ(RunHarness("--data " + (dir / "data").string() + " --frames 10 --shot 9:" + shot.string() +
+                       " --trace " + trace.string()),
+            0);
+  std::vector<std::string> lines = Lines(trace);
+  ASSERT_EQ(lines.size(), 11u) << "header and ten frames";
+  EXPECT_EQ(lines[0].rfind("frame\tscene\tsceneTimer\t", 0), 0u);
+  EXPECT_EQ(lines[1].rfind("0\t1\t", 0), 0u) << "frame 0 is the title scene: " << lines[1];
+  EXPECT_EQ(lines[10].rfind("9\t", 0), 0u);
+
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, shot.c_str()));
+  EXPECT_EQ(image.width, 640u);
+  EXPECT_EQ(image.height, 480u);
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+  size_t lit = 0;
+  for (size_t i = 0; i < pixels.size(); i += 4) lit += (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0;
+  EXPECT_EQ(lit, 0u) << "with no pictures every frame is black";
+  fs::remove_all(dir);
+}
+
+TEST(ReplayRun, MissingDataFolderOrKeyScriptFailsWithNonZero) {
+  fs::path dir = TempDir("missing");
+  EXPECT_NE(RunHarness("--data " + (dir / "nowhere").string() + " --frames 1"), 0);
+  fs::create_directories(dir / "data");
+  EXPECT_NE(RunHarness("--data " + (dir / "data").string() + " --keys " + (dir / "none.txt").string()), 0);
+  std::ofstream(dir / "bad.txt") << "0 Jump\n";
+  EXPECT_NE(RunHarness("--data " + (dir / "data").string() + " --keys " + (dir / "bad.txt").string()), 0);
+  fs::remove_all(dir);
+}
+
+}  // namespace
