@@ -158,6 +158,7 @@ int RunPrologueScene() {
     World.area = 1;
     HaltSound(BgmHandles[BgmPrologue]);
     StartArea(1, 1, GameSettings, false, false);
+    if (BackToTitleIfAreaFailed()) return 0;
     PictureIndex = 0;
     CurrentScene = SceneReady;
   }

@@ -1,6 +1,8 @@
 // Start-up, the frame loop, and the play scene with its transitions.
 #include "game/scenes.h"
 
+#include <cstdio>
+
 #include "game/camera.h"
 #include "game/combat.h"
 #include "game/effects.h"
@@ -45,6 +47,7 @@ void RetryAfterMiss() {
   HaltSound(CurrentMusic());
   bool fromCheckpoint = GameSettings.slot[SlotRetryMode] != RetryAtFirstArea;
   StartArea(World.stage, World.area, GameSettings, fromCheckpoint, false);
+  if (BackToTitleIfAreaFailed()) return;
   PictureIndex = 0;
   CurrentScene = SceneReady;
   SceneTimer = 0;
@@ -52,6 +55,22 @@ void RetryAfterMiss() {
 }
 
 }  // namespace
+
+bool BackToTitleIfAreaFailed() {
+  if (!LastAreaLoadFailed()) return false;
+  char path[PathCapacity];
+  FormatPath(path, "Stage/stage%d%d.txt", World.stage, World.area);
+  std::fprintf(stderr, "Tindrelle: the area file \"%s\" is missing or cannot be used; back to the title.\n",
+               path);
+  for (int32_t handle : BgmHandles) HaltSound(handle);
+  PlayBgmLooped(BgmTitle);
+  MenuCursor = 0;
+  PictureIndex = 0;
+  FadeTimer = -1;
+  SceneTimer = 0;
+  CurrentScene = SceneTitle;
+  return true;
+}
 
 int WinMain() {
   if (InitGame() == -1) return -1;

@@ -42,6 +42,11 @@ int RunAreaInScene();
 int RunStageClearScene();
 int RunBossBeatenScene();
 
+// After a StartArea: when the area file could not be used, says so on the
+// standard error, stops the stage music and goes back to the title; answers
+// true then, and the caller leaves its scene change undone.
+bool BackToTitleIfAreaFailed();
+
 bool FadeOutStep(int32_t t);
 bool FadeInStep(int32_t t);
 void DrawFrozenStage();

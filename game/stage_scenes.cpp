@@ -109,6 +109,7 @@ int RunPauseScene() {
       if (MenuCursor == 1) {
         HaltSound(CurrentMusic());
         StartArea(World.stage, World.area, GameSettings, true, false);
+        if (BackToTitleIfAreaFailed()) return 0;
         PictureIndex = 0;
         CurrentScene = SceneReady;
         SceneTimer = -1;
@@ -154,6 +155,7 @@ int RunAreaOutScene() {
   if (t == 60) {
     World.area += 1;
     StartArea(World.stage, World.area, GameSettings, false, true);
+    if (BackToTitleIfAreaFailed()) return 0;
     SceneTimer = -1;
     PictureIndex = 0;
     FadeTimer = -1;
@@ -184,6 +186,7 @@ int RunStageClearScene() {
     World.stage += 1;
     World.area = 1;
     StartArea(World.stage, World.area, GameSettings, false, false);
+    if (BackToTitleIfAreaFailed()) return 0;
     SceneTimer = 0;
     PictureIndex = 0;
     FadeTimer = -1;

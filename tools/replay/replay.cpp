@@ -70,6 +70,7 @@ void StartDirectly(int stage, int area) {
     World.maxLife = MaxLife;
     StartArea(stage, area, GameSettings, false, true);
   }
+  if (BackToTitleIfAreaFailed()) return;
   CurrentScene = ScenePlay;
   SceneTimer = 0;
   FadeTimer = -1;
