@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -316,7 +317,18 @@ TEST(DemoData, SpikedTileSidesLookDifferentFromPlainOnes) {
 }
 
 TEST(DemoData, EveryAreaHasItsBackgroundAtTheAreaFilesSize) {
-  int areas = 0;
+  std::set<std::string> fronts;
+  {
+    std::ifstream in(kSourceStage + "/../front-backgrounds.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+      line = line.substr(0, line.find('#'));
+      std::istringstream words(line);
+      std::string tag;
+      if (words >> tag) fronts.insert(tag);
+    }
+  }
+  int areas = 0, withFront = 0;
   for (const auto& entry : fs::directory_iterator(kData + "/Stage")) {
     std::string name = entry.path().filename().string();
     int digits = 0;
@@ -334,12 +346,20 @@ TEST(DemoData, EveryAreaHasItsBackgroundAtTheAreaFilesSize) {
     EXPECT_EQ(back.w, bw);
     EXPECT_EQ(back.h, bh);
     EXPECT_EQ(OpaqueCount(back, 0, 0, back.w, back.h), back.w * back.h) << "the far background is opaque";
-    ASSERT_TRUE(Decode("Image/BGFront" + tag + ".png", front)) << tag;
-    EXPECT_LT(OpaqueCount(front, 0, 0, front.w, front.h), front.w * front.h / 4)
-        << "the front background leaves the stage visible";
+    bool hasFront = fronts.count(tag) > 0;
+    EXPECT_EQ(fs::exists(kData + "/Image/BGFront" + tag + ".png"), hasFront)
+        << tag << ": a front background exactly where front-backgrounds.txt names the area";
+    if (hasFront) {
+      ASSERT_TRUE(Decode("Image/BGFront" + tag + ".png", front)) << tag;
+      EXPECT_LT(OpaqueCount(front, 0, 0, front.w, front.h), front.w * front.h / 4)
+          << "the front background leaves the stage visible";
+      ++withFront;
+    }
     ++areas;
   }
   if (areas == 0) GTEST_SKIP() << "no area files in the data set";
+  EXPECT_GT(withFront, 0) << "some areas have a front background";
+  EXPECT_LT(withFront, areas) << "and some have none";
 }
 
 TEST(DemoData, StageFolderIsAnExactCopyOfTheSource) {

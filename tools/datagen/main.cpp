@@ -4,12 +4,17 @@
 //   tindrelle-datagen --source DIR --out DIR [--font FILE]
 //
 // DIR of --source holds Stage/ (map.txt, enemy.txt, boss.txt, object.txt and
-// the area files); missing tables only leave out the pictures they name.
+// the area files); missing tables only leave out the pictures they name. An
+// area has a front background only when DIR/front-backgrounds.txt names it
+// ("STAGE_AREA" per line, '#' starts a comment).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <future>
 #include <string>
 #include <vector>
@@ -140,7 +145,21 @@ void StartUpPictures(Writer& w, Font& f) {
   w.Png("Image/Black.png", BlackScreen());
 }
 
-void PlayPictures(Writer& w, Font& f, const Tables& t) {
+// The areas ("1_2", ...) that get a front background picture.
+std::set<std::string> ReadFrontBackgrounds(const std::string& source) {
+  std::set<std::string> areas;
+  std::ifstream in(source + "/front-backgrounds.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    line = line.substr(0, line.find('#'));
+    std::istringstream words(line);
+    std::string tag;
+    if (words >> tag) areas.insert(tag);
+  }
+  return areas;
+}
+
+void PlayPictures(Writer& w, Font& f, const Tables& t, const std::set<std::string>& fronts) {
   for (const auto& [id, e] : t.enemies) {
     w.Png("Image/Unit" + Two(id) + ".PNG", EnemyPicture(e));
     for (int k = 1; k <= e.frames; ++k)
@@ -174,7 +193,8 @@ void PlayPictures(Writer& w, Font& f, const Tables& t) {
     int bw = std::clamp(a.backgroundWidth, 16, 4096), bh = std::clamp(a.backgroundHeight, 16, 4096);
     std::string tag = std::to_string(a.stage) + "_" + std::to_string(a.area);
     w.Png("Image/BG" + tag + ".png", BackgroundPicture(a.stage, a.area, bw, bh));
-    w.Png("Image/BGFront" + tag + ".png", FrontBackgroundPicture(a.stage, a.area, bw, bh));
+    if (fronts.count(tag))
+      w.Png("Image/BGFront" + tag + ".png", FrontBackgroundPicture(a.stage, a.area, bw, bh));
   }
 }
 
@@ -290,7 +310,7 @@ int main(int argc, char** argv) {
   Writer w(out);
   std::vector<MusicJob> music = StartMusic(w);
   StartUpPictures(w, f);
-  PlayPictures(w, f, tables);
+  PlayPictures(w, f, tables, ReadFrontBackgrounds(source));
   Effects(w);
   for (auto& job : music) w.Record(job.file, job.done.get());
   bool copied = CopyStage(source, out);
