@@ -37,3 +37,7 @@ void SetDrawLog(std::vector<DrawCall>* log);
 // Called by every draw operation (before validating the handle, so calls with
 // handle 0 or -1 are logged too).
 void RecordDraw(const DrawCall& call);
+
+// Why the last InitPlatform answered -1, for the program's message; empty
+// when it did not fail.
+std::string PlatformStartError();

@@ -40,6 +40,7 @@ struct Screen {
 };
 
 Settings settings;
+std::string startError;  // why the last InitPlatform failed
 Screen screen;
 
 // The window icon for resource 103: a small amber diamond on a dark ground.
@@ -195,6 +196,7 @@ int SetWindowCaption(const char* caption) {
 }
 
 void SetHeadless(bool headless) { settings.headless = headless; }
+std::string PlatformStartError() { return startError; }
 void SetDrawingEnabled(bool enabled) { screen.drawing = enabled; }
 
 // ---- start and end -------------------------------------------------------------
@@ -209,9 +211,24 @@ int InitPlatform() {
   // Keep running (and keep the window) while another window has the focus.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, settings.keepRunningInactive ? "0" : "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return -1;
+  startError.clear();
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    startError = std::string("video could not start: ") + SDL_GetError();
+    return -1;
+  }
+  if (!settings.headless && !SDL_getenv("SDL_VIDEODRIVER")) {
+    // Without a display SDL falls back to a driver that shows nothing; a
+    // player would see no window at all, so refuse to start instead.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+      startError = "no display to open the window on (is DISPLAY or WAYLAND_DISPLAY set?)";
+      SDL_Quit();
+      return -1;
+    }
+  }
   bool opened = settings.headless ? OpenHeadless() : OpenWindow();
   if (!opened) {
+    startError = std::string("the window could not be opened: ") + SDL_GetError();
     DestroyScreen();
     SDL_Quit();
     return -1;
