@@ -179,12 +179,17 @@ int RunPlayScene() {
     doorTaken = true;
   }
 
+  // Esc, while the miss step of this frame still allows pausing, opens the
+  // pause unless the door was taken; either way the result waits (the step
+  // keeps reporting it), and only a door frame with nothing to act on still
+  // follows the player and counts.
   if (Keys.pressed[KeyEsc] && world.pauseAllowed) {
     if (!doorTaken) {
       CurrentScene = ScenePause;
       MenuCursor = 0;
+      return 0;
     }
-    return 0;
+    if (result != StepContinue) return 0;
   }
 
   switch (result) {

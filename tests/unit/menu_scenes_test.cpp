@@ -4,12 +4,16 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "game/input.h"
 #include "game/scenes.h"
 #include "game/sound.h"
 #include "game/world.h"
+#include "platform/platform.h"
+#include "platform/sdl/mixer.h"
 
 namespace fs = std::filesystem;
 
@@ -171,6 +175,93 @@ TEST_F(MenuScenesTest, EndingWaitsWithoutSteppingAndReturnsToTheTitle) {
   EXPECT_EQ(CurrentScene, SceneTitle);
   EXPECT_EQ(SceneTimer, -1);
   EXPECT_EQ(MenuCursor, 0);
+}
+
+// ---- the rows of the scene table that these scenes make --------------------------------
+
+// Sounds of our own in the mixer, so that a test can see which music plays.
+void MakeSounds() {
+  if (BgmHandles[0] > 0 && IsSoundPlaying(BgmHandles[0]) != -1) return;
+  for (int32_t& h : BgmHandles) h = MixerAddEffect(std::vector<int16_t>(2 * 4800, 16000), 1);
+  for (int32_t& h : SeHandles) h = MixerAddEffect(std::vector<int16_t>(2 * 4800, 16000), 3);
+}
+
+// A one-row area with the start cell at column 2.
+void WriteFirstArea() {
+  fs::create_directories("Stage");
+  std::ofstream out("Stage/stage11.txt", std::ios::binary);
+  out << "4 1 2 0 0\r\n0 0\r\n0 0 0 0\r\n0\r\n0\r\n0\r\n0\r\n";
+}
+
+struct MenuRow {
+  const char* name;
+  int32_t scene, timer, fade, picture, cursor;
+  int playing;                                // music playing before the frame
+  int32_t to, firstTimer, fadeAfter, cursorAfter;
+  int startedMusic, stoppedMusic;             // -1: none
+};
+
+TEST_F(MenuScenesTest, SceneTableRowsOfTheMenuScenes) {
+  const MenuRow rows[] = {
+      {"title start", SceneTitle, 60, 9, 3, 0, BgmTitle, ScenePrologue, 0, -1, 0, BgmPrologue, BgmTitle},
+      {"title options", SceneTitle, 60, 9, 3, 1, BgmTitle, SceneOptions, 0, -1, 0, BgmTitle, -1},
+      {"options back", SceneOptions, 60, 9, 3, 1, BgmTitle, SceneTitle, 0, -1, 0, BgmTitle, -1},
+      {"prologue's last picture", ScenePrologue, 80, 57, 11, 2, BgmPrologue, SceneReady, 1, -1, 2, BgmStage1,
+       BgmPrologue},
+      {"ending's last picture", SceneEnding, 80, 57, 7, 2, BgmEnding, SceneTitle, -1, -1, 0, BgmTitle, BgmEnding},
+  };
+  MakeSounds();
+  WriteFirstArea();
+  for (const MenuRow& r : rows) {
+    SCOPED_TRACE(r.name);
+    for (int32_t h : BgmHandles) HaltSound(h);
+    StartSound(BgmHandles[r.playing], PlayLooped, 1);
+    World.checkpointX = World.checkpointY = World.checkpointArea = World.checkpointStage = 4;
+    World.stage = 3;
+    World.area = 2;
+    CurrentScene = r.scene;
+    SceneTimer = r.timer;
+    FadeTimer = r.fade;
+    PictureIndex = r.picture;
+    MenuCursor = r.cursor;
+    Frame();
+    EXPECT_EQ(CurrentScene, r.to);
+    EXPECT_EQ(SceneTimer, r.firstTimer);
+    EXPECT_EQ(FadeTimer, r.fadeAfter);
+    EXPECT_EQ(PictureIndex, 0);
+    EXPECT_EQ(MenuCursor, r.cursorAfter);
+    EXPECT_EQ(IsSoundPlaying(BgmHandles[r.startedMusic]), 1);
+    if (r.stoppedMusic >= 0) {
+      EXPECT_EQ(IsSoundPlaying(BgmHandles[r.stoppedMusic]), 0);
+    }
+    if (r.to == SceneReady) {
+      EXPECT_EQ(World.stage, 1);
+      EXPECT_EQ(World.area, 1);
+      EXPECT_EQ(World.checkpointStage, -1);
+      EXPECT_EQ(World.checkpointArea, -1);
+      EXPECT_EQ(World.checkpointX, -1);
+      EXPECT_EQ(World.checkpointY, -1);
+      EXPECT_EQ(World.player.x, static_cast<float>(2 * TileSize + TileSize / 2));
+      EXPECT_EQ(World.life, 12);
+    }
+  }
+}
+
+TEST_F(MenuScenesTest, PrologueIntoAMissingFirstAreaGoesBackToTheTitle) {
+  MakeSounds();
+  for (int32_t h : BgmHandles) HaltSound(h);
+  CurrentScene = ScenePrologue;
+  SceneTimer = 80;
+  FadeTimer = 57;
+  PictureIndex = 11;
+  testing::internal::CaptureStderr();
+  Frame();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Stage/stage11.txt"), std::string::npos) << err;
+  EXPECT_EQ(CurrentScene, SceneTitle);
+  EXPECT_EQ(SceneTimer, 0);
+  EXPECT_EQ(FadeTimer, -1);
+  EXPECT_EQ(IsSoundPlaying(BgmHandles[BgmTitle]), 1);
 }
 
 }  // namespace

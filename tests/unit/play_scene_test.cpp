@@ -1,0 +1,412 @@
+// The play scene's transitions (door, pause, the miss-and-clear result), the
+// retry, and the frame loop's quit path.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game/input.h"
+#include "game/scenes.h"
+#include "game/sound.h"
+#include "game/stage_files.h"
+#include "game/world.h"
+#include "platform/harness.h"
+#include "platform/platform.h"
+#include "platform/sdl/mixer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int AreaColumns = 40;
+constexpr int AreaRows = 4;
+constexpr int StartRow = 2;
+
+// The start column tells which area file was loaded.
+int StartColumnOf(int stage, int area) { return stage * 10 + area; }
+float StartXOf(int stage, int area) {
+  return static_cast<float>(StartColumnOf(stage, area) * TileSize + TileSize / 2);
+}
+
+// A small area: a floor on its last row, the player's start above it, and
+// the given checkpoint lines.
+void WriteArea(int stage, int area, const std::vector<std::string>& checkpoints = {}) {
+  std::string text = std::to_string(AreaColumns) + " " + std::to_string(AreaRows) + " " +
+                     std::to_string(StartColumnOf(stage, area)) + " " + std::to_string(StartRow) +
+                     " 0\r\n0 0\r\n";
+  for (int r = 0; r < AreaRows; ++r) {
+    for (int c = 0; c < AreaColumns; ++c) {
+      text += r == AreaRows - 1 ? "1" : "0";
+      if (c + 1 < AreaColumns) text += " ";
+    }
+    text += "\r\n";
+  }
+  text += "0\r\n0\r\n" + std::to_string(checkpoints.size()) + "\r\n";
+  for (const std::string& line : checkpoints) text += line + "\r\n";
+  text += "0\r\n";
+  std::ofstream out("Stage/stage" + std::to_string(stage) + std::to_string(area) + ".txt",
+                    std::ios::binary);
+  out << text;
+}
+
+// Sounds of our own in the mixer, so that a test can see what plays.
+void MakeSounds() {
+  if (BgmHandles[0] > 0 && IsSoundPlaying(BgmHandles[0]) != -1) return;
+  for (int32_t& h : BgmHandles) h = MixerAddEffect(std::vector<int16_t>(2 * 4800, 16000), 1);
+  for (int32_t& h : SeHandles) h = MixerAddEffect(std::vector<int16_t>(2 * 4800, 16000), 3);
+}
+void HaltAllSounds() {
+  for (int32_t h : BgmHandles) HaltSound(h);
+  for (int32_t h : SeHandles) HaltSound(h);
+}
+
+constexpr float CameraMark = 300;  // right of where the camera would follow the player
+
+class PlaySceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    dir_ = fs::temp_directory_path() / ("tindrelle-play-scene-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "Stage");
+    fs::current_path(dir_);
+    WriteArea(1, 1);
+    WriteArea(1, 2, {"300 100"});
+    WriteArea(2, 1);
+    WriteArea(4, 1);
+    Reset();
+  }
+  void Reset() {
+    delete[] World.map.grid;
+    World = GameWorld{};
+    World.map.tiles[0] = TileDef{0, 1, 1, 1, 1};  // tile 1: solid on every side
+    World.checkpointX = World.checkpointY = World.checkpointArea = World.checkpointStage = -1;
+    for (int i = 0; i < SettingsSlots; ++i) GameSettings.slot[i] = 0;
+    GameSettings.slot[SlotBgmVolume] = 10;
+    GameSettings.slot[SlotSeVolume] = 10;
+    MakeSounds();
+    HaltAllSounds();
+    static const uint8_t none[256] = {};
+    SetScriptedKeys(none);
+    PumpWindowMessages();
+    Keys = KeyInput{};
+    CurrentScene = ScenePlay;
+    SceneTimer = 0;
+    FadeTimer = -1;
+    PictureIndex = 5;
+    MenuCursor = 2;
+    World.stage = 1;
+    World.area = 1;
+    StartArea(1, 1, GameSettings, false, false);
+  }
+  void TearDown() override {
+    SetScriptedKeys(nullptr);
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+
+  // One frame of the current scene with these keys pressed. Before a play
+  // frame the camera is put far from the player, so that the frame shows
+  // whether it moved the camera.
+  int Frame(std::initializer_list<KeySlot> pressed = {}) {
+    for (uint8_t& p : Keys.pressed) p = 0;
+    for (KeySlot k : pressed) Keys.pressed[k] = 1;
+    switch (CurrentScene) {
+      case ScenePlay:
+        World.map.cameraX = CameraMark;
+        frames_ = World.areaFrames;
+        return RunPlayScene();
+      case ScenePause: return RunPauseScene();
+      default: ADD_FAILURE() << "unexpected scene " << CurrentScene; return 0;
+    }
+  }
+  bool CameraMoved() const { return World.map.cameraX != CameraMark; }
+  bool FrameCounted() const { return World.areaFrames == frames_ + 1; }
+
+ public:
+  // The first door, at the player, opened by the trigger.
+  void OpenDoor(int32_t frameCount, int32_t count) {
+    ExitDoor& d = World.doors[0];
+    d.x = World.player.x;
+    d.y = World.player.y;
+    d.state = 2;
+    d.frameCount = frameCount;
+    d.count = count;
+  }
+
+ protected:
+  fs::path old_, dir_;
+  int32_t frames_ = 0;
+};
+
+constexpr int32_t NotRead = INT32_MIN;
+
+// ---- the play scene's rows of the scene table -----------------------------------------
+
+// What a play frame does with the camera and the area's frame count.
+enum CameraRule {
+  Kept,       // neither moved nor counted
+  Followed,   // the camera followed the player and the frame was counted
+  AreaStart,  // an area start reset both (camera 0, count 0)
+};
+
+struct PlayCase {
+  const char* name;
+  void (*setUp)(PlaySceneTest&);
+  bool esc;
+  int32_t to, firstTimer, fade, cursor, picture;
+  CameraRule camera;
+};
+
+TEST_F(PlaySceneTest, SceneTableRows) {
+  const PlayCase cases[] = {
+      {"nothing happens", [](PlaySceneTest&) {}, false, ScenePlay, 0, -1, 2, 5, Followed},
+      {"the first door opened", [](PlaySceneTest& t) { t.OpenDoor(0, 0); }, false, SceneAreaOut, -1, -1, 2, 0, Followed},
+      {"Esc while pausing is allowed", [](PlaySceneTest&) { FadeTimer = 61; }, true, ScenePause, NotRead, 61, 0, 5, Kept},
+      {"the miss is over", [](PlaySceneTest&) { World.missCounter = 119; }, false, SceneReady, 0, -1, 2, 0, AreaStart},
+      {"the gate was reached", [](PlaySceneTest&) { World.clearCounter = 1; }, false, SceneStageClear, -1, -1, 2, 0, Kept},
+      {"the boss count ran out", [](PlaySceneTest&) { World.clearCounter = 60; World.bossBeaten = 1; }, false, SceneBossBeaten, -1, -1, 2, 0, Kept},
+  };
+  for (const PlayCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    c.setUp(*this);
+    if (c.esc) Frame({KeyEsc}); else Frame();
+    EXPECT_EQ(CurrentScene, c.to);
+    if (c.firstTimer != NotRead) {
+      EXPECT_EQ(SceneTimer, c.firstTimer);
+    }
+    EXPECT_EQ(FadeTimer, c.fade);
+    EXPECT_EQ(MenuCursor, c.cursor);
+    EXPECT_EQ(PictureIndex, c.picture);
+    switch (c.camera) {
+      case Kept:
+        EXPECT_FALSE(CameraMoved());
+        EXPECT_FALSE(FrameCounted());
+        break;
+      case Followed:
+        EXPECT_TRUE(CameraMoved());
+        EXPECT_TRUE(FrameCounted());
+        break;
+      case AreaStart:
+        EXPECT_EQ(World.map.cameraX, 0.0f) << "the new area's camera is not moved in this frame";
+        EXPECT_EQ(World.areaFrames, 0);
+        break;
+    }
+  }
+}
+
+TEST_F(PlaySceneTest, StageClearStopsTheStageMusicAndTheBossMusicPlaysOn) {
+  PlayBgmLooped(BgmStage1);
+  World.clearCounter = 1;
+  Frame();
+  EXPECT_EQ(IsSoundPlaying(BgmHandles[BgmStage1]), 0);
+
+  Reset();
+  StartArea(4, 1, GameSettings, false, false);
+  ASSERT_EQ(IsSoundPlaying(BgmHandles[BgmBoss]), 1);
+  World.clearCounter = 60;
+  World.bossBeaten = 1;
+  Frame();
+  EXPECT_EQ(CurrentScene, SceneBossBeaten);
+  EXPECT_EQ(IsSoundPlaying(BgmHandles[BgmBoss]), 1);
+}
+
+// ---- door, pause and result in one frame ---------------------------------------------------
+
+TEST_F(PlaySceneTest, DoorWinsOverThePause) {
+  // With nothing else to act on, the frame still moves the camera and counts.
+  OpenDoor(0, 0);
+  Frame({KeyEsc});
+  EXPECT_EQ(CurrentScene, SceneAreaOut);
+  EXPECT_EQ(SceneTimer, -1);
+  EXPECT_EQ(MenuCursor, 2) << "the pause did not open";
+  EXPECT_TRUE(CameraMoved());
+  EXPECT_TRUE(FrameCounted());
+
+  // A result of that frame is not acted on.
+  Reset();
+  OpenDoor(0, 0);
+  World.clearCounter = 1;
+  PlayBgmLooped(BgmStage1);
+  Frame({KeyEsc});
+  EXPECT_EQ(CurrentScene, SceneAreaOut);
+  EXPECT_EQ(IsSoundPlaying(BgmHandles[BgmStage1]), 1);
+  EXPECT_FALSE(CameraMoved());
+  EXPECT_FALSE(FrameCounted());
+}
+
+TEST_F(PlaySceneTest, NoPauseInTheFrameAMissBegins) {
+  World.life = 0;  // the damage pass finds no life left
+  Frame({KeyEsc});
+  EXPECT_EQ(World.missCounter, 2) << "the miss began in this frame";
+  EXPECT_EQ(CurrentScene, ScenePlay);
+  EXPECT_TRUE(CameraMoved());
+  EXPECT_TRUE(FrameCounted());
+  // Nor later in the sequence; at its end comes the retry.
+  int frames = 1;
+  while (CurrentScene == ScenePlay && frames < 200) {
+    Frame({KeyEsc});
+    ++frames;
+  }
+  EXPECT_EQ(frames, 119);
+  EXPECT_EQ(CurrentScene, SceneReady);
+}
+
+TEST_F(PlaySceneTest, EscWithAResultPausesAndTheFirstFrameAfterResumingActsOnIt) {
+  struct Case {
+    const char* name;
+    int32_t clearCounter;
+    uint8_t bossBeaten;
+    int32_t to;
+  } cases[] = {
+      {"stage clear", 1, 0, SceneStageClear},
+      {"boss beaten", 60, 1, SceneBossBeaten},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    World.clearCounter = c.clearCounter;
+    World.bossBeaten = c.bossBeaten;
+    Frame({KeyEsc});
+    EXPECT_EQ(CurrentScene, ScenePause);
+    EXPECT_FALSE(CameraMoved());
+    EXPECT_FALSE(FrameCounted());
+    Frame();
+    Frame({KeyEsc});  // resume
+    ASSERT_EQ(CurrentScene, ScenePlay);
+    Frame();
+    EXPECT_EQ(CurrentScene, c.to);
+    EXPECT_EQ(SceneTimer, -1);
+  }
+}
+
+TEST_F(PlaySceneTest, BossCountRunsOutUnderThePause) {
+  World.clearCounter = 50;
+  World.bossBeaten = 1;
+  Frame({KeyEsc});
+  ASSERT_EQ(CurrentScene, ScenePause);
+  for (int i = 0; i < 20; ++i) Frame();
+  Frame({KeyEsc});
+  Frame();
+  EXPECT_EQ(CurrentScene, SceneBossBeaten);
+}
+
+// ---- the door with opening frames ------------------------------------------------------------
+
+TEST_F(PlaySceneTest, DoorWithOpeningFramesLeadsOnFromTwelve) {
+  struct Case {
+    int32_t frameCount, countBefore;
+    bool leads;
+  } cases[] = {
+      {3, 10, false}, {3, 11, true}, {3, 13, true}, {4, 11, true}, {4, 13, true}, {4, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "frames " << c.frameCount << " count " << c.countBefore);
+    Reset();
+    OpenDoor(c.frameCount, c.countBefore);
+    Frame();
+    EXPECT_EQ(CurrentScene, c.leads ? SceneAreaOut : ScenePlay);
+  }
+}
+
+TEST_F(PlaySceneTest, DoorWhoseOpeningRanOnUnderThePauseStillLeadsOn) {
+  StartArea(2, 1, GameSettings, false, false);
+  OpenDoor(3, 5);
+  Frame({KeyEsc});
+  ASSERT_EQ(CurrentScene, ScenePause);
+  for (int i = 0; i < 20; ++i) Frame();  // the frozen drawing runs the count to 13
+  EXPECT_EQ(World.doors[0].count, 13);
+  Frame({KeyEsc});
+  Frame();
+  EXPECT_EQ(CurrentScene, SceneAreaOut);
+}
+
+// ---- the retry after a miss -------------------------------------------------------------------
+
+TEST_F(PlaySceneTest, RetryAfterAMissByTheRetryMode) {
+  struct Case {
+    int32_t mode;
+    bool checkpointInStage;
+    int32_t area;
+    float x;
+  } cases[] = {
+      {0, true, 2, 300.0f},       {1, true, 1, StartXOf(1, 1)},  {0, false, 1, StartXOf(1, 1)},
+      {7, true, 2, 300.0f},       {-1, true, 2, 300.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " checkpoint " << c.checkpointInStage);
+    Reset();
+    GameSettings.slot[SlotRetryMode] = c.mode;
+    World.area = 2;
+    World.checkpointStage = c.checkpointInStage ? 1 : 2;
+    World.checkpointArea = 2;
+    World.checkpointX = 300;
+    World.checkpointY = 100;
+    World.life = 0;
+    World.missCounter = 119;
+    Frame();
+    EXPECT_EQ(CurrentScene, SceneReady);
+    EXPECT_EQ(SceneTimer, 0);
+    EXPECT_EQ(World.area, c.area);
+    EXPECT_EQ(World.player.x, c.x);
+    EXPECT_EQ(World.missCounter, 0) << "never stuck in the miss overlay";
+    EXPECT_EQ(World.life, 12);
+    EXPECT_EQ(World.pauseAllowed, 1);
+  }
+}
+
+TEST_F(PlaySceneTest, RetryIntoAMissingAreaGoesBackToTheTitle) {
+  World.stage = 3;  // there is no stage 3 file
+  World.missCounter = 119;
+  PlayBgmLooped(BgmStage1);
+  testing::internal::CaptureStderr();
+  Frame();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Stage/stage31.txt"), std::string::npos) << err;
+  EXPECT_EQ(CurrentScene, SceneTitle);
+  EXPECT_EQ(SceneTimer, 0);
+  EXPECT_EQ(FadeTimer, -1);
+  EXPECT_EQ(MenuCursor, 0);
+  EXPECT_EQ(IsSoundPlaying(BgmHandles[BgmTitle]), 1);
+}
+
+// ---- the frame loop ---------------------------------------------------------------------------
+
+// Start-up in an empty folder, then the title's quit item chosen with keys
+// pumped frame by frame, as WinMain's loop runs them.
+TEST_F(PlaySceneTest, QuitOnTheTitleEndsTheLoop) {
+  SetHeadless(true);
+  ASSERT_EQ(InitGame(), 0);
+  EXPECT_EQ(CurrentScene, SceneTitle);
+  EXPECT_EQ(SceneTimer, -1);
+  // The data folder has no music: give the title a sound of our own.
+  BgmHandles[BgmTitle] = MixerAddEffect(std::vector<int16_t>(2 * 4800, 16000), 1);
+  PlayBgmLooped(BgmTitle);
+  EXPECT_EQ(PresentFrame(), 0);
+
+  uint8_t keys[256] = {};
+  const int script[] = {ScanDown, 0, ScanDown, 0, ScanEnter};
+  int frame = 0, result = 0;
+  while (result == 0 && frame < 200) {
+    for (uint8_t& k : keys) k = 0;
+    if (frame < 5 && script[frame] != 0) keys[script[frame]] = 1;
+    SetScriptedKeys(keys);
+    ASSERT_NE(PumpWindowMessages(), -1);
+    result = RunFrame();
+    ++frame;
+  }
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(frame, 5 + 60) << "the fade runs 60 frames after the confirm";
+  EXPECT_EQ(IsSoundPlaying(BgmHandles[BgmTitle]), 0) << "the title music stops";
+  EXPECT_EQ(ShutdownPlatform(), 0);
+  SetHeadless(false);
+}
+
+}  // namespace
