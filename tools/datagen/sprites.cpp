@@ -571,10 +571,36 @@ Canvas TilePicture(const TileKind& t) {
   Colour base = kBase[(t.id - 1) % 12];
   if (t.id > 12) base = Shade(base, 0.8f + 0.1f * ((t.id - 1) / 12 % 3));
   if (!top && !left && !right && !bottom) {
-    // Scenery that nothing stands on: faint and see-through.
-    c.FillRect(0, 0, 36, 36, WithAlpha(base, 90));
-    c.Line(6, 30, 18, 6, 2, WithAlpha(Rgb(60, 150, 60), 150));
-    c.Line(18, 6, 30, 30, 2, WithAlpha(Rgb(60, 150, 60), 150));
+    // Scenery that nothing stands on, drawn without a frame so it reads as
+    // part of the background: a cloud, a hanging vine or a barred window.
+    switch (t.id % 3) {
+      case 2: {  // cloud
+        Colour puff = Rgb(250, 250, 255, 220);
+        c.FillEllipse(18, 22, 16, 9, puff);
+        c.FillCircle(12, 17, 8, puff);
+        c.FillCircle(23, 14, 9, puff);
+        c.FillEllipse(18, 27, 15, 4, Rgb(215, 220, 235, 220));
+        break;
+      }
+      case 0: {  // hanging vine
+        Colour stem = Rgb(50, 120, 55), leaf = Rgb(80, 170, 80);
+        c.Line(18, 0, 15, 18, 2.5f, stem);
+        c.Line(15, 18, 19, 34, 2.5f, stem);
+        for (int k = 0; k < 4; ++k) {
+          float y = 6.0f + 8.0f * k, x = k % 2 ? 19.0f : 14.0f;
+          c.FillEllipse(k % 2 ? x + 5 : x - 5, y, 5, 2.5f, leaf);
+        }
+        break;
+      }
+      default: {  // barred window
+        c.FillRect(8, 4, 28, 32, Rgb(40, 35, 60, 230));
+        c.FillEllipse(18, 8, 10, 6, Rgb(40, 35, 60, 230));
+        c.FillRect(10, 8, 26, 30, Rgb(255, 215, 120, 200));
+        c.FillRect(17, 4, 19, 32, Rgb(40, 35, 60));
+        c.FillRect(8, 17, 28, 19, Rgb(40, 35, 60));
+        break;
+      }
+    }
     return c;
   }
   if (top && !left && !right && !bottom && t.top != 3) {
