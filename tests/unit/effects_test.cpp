@@ -7,21 +7,11 @@
 
 #include "platform/harness.h"
 #include "platform/platform.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
 void ResetWorld() { World = GameWorld{}; }
-
-class DrawLogScope {
- public:
-  DrawLogScope() {
-    SelectBlendMode(0, 0);
-    SetDrawTint(255, 255, 255);
-    SetDrawLog(&calls);
-  }
-  ~DrawLogScope() { SetDrawLog(nullptr); }
-  std::vector<DrawCall> calls;
-};
 
 int AliveEffects() {
   int n = 0;
