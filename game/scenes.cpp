@@ -73,7 +73,12 @@ bool BackToTitleIfAreaFailed() {
 }
 
 int WinMain() {
-  if (InitGame() == -1) return -1;
+  if (InitGame() == -1) {
+    // Closed while loading: the sounds and pictures loaded so far are let go
+    // before the program ends, so the audio thread stops mixing them first.
+    ShutdownPlatform();
+    return -1;
+  }
   PresentFrame();
   for (;;) {
     if (PumpWindowMessages() == -1) break;

@@ -20,6 +20,13 @@ namespace {
 
 constexpr int PlayFrames = 30;
 
+// Pixel work is the bulk of a frame's time on the software renderer (and
+// more so under the sanitizers), so only the last frame really draws; the
+// others make every draw call and skip the pixels. That keeps the runs fast
+// and still puts the positions and sizes the area file leads to through the
+// renderer.
+bool DrawsPixels(int frame) { return frame == PlayFrames - 1; }
+
 // The world as LoadStageAssets left it, before any area.
 GameWorld* pristine = nullptr;
 
@@ -82,6 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CurrentScene = ScenePlay;
   for (int frame = 0; frame < PlayFrames; ++frame) {
     HoldKeysOfFrame(frame);
+    SetDrawingEnabled(DrawsPixels(frame));
     PumpWindowMessages();
     RunFrame();
   }

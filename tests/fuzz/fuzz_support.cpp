@@ -108,8 +108,12 @@ void AbsoluteArguments(int* argc, char*** argv) {
 void EnterPrivateWorkDir(int* argc, char*** argv) {
   if (!workDir.empty()) return;
   AbsoluteArguments(argc, argv);
+  // Every run writes its input to a file: a memory file system (/dev/shm)
+  // makes that several times faster than a disk. $TMPDIR wins when set.
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tindrelle-fuzz-XXXXXX";
+  std::string parent = tmp != nullptr && *tmp != '\0' ? tmp : "";
+  if (parent.empty()) parent = access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp";
+  std::string pattern = parent + "/tindrelle-fuzz-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   if (mkdtemp(name.data()) == nullptr || chdir(name.data()) != 0) {

@@ -48,8 +48,24 @@ int main(int argc, char** argv) {
   XWindowAttributes attributes;
   XGetWindowAttributes(display, window, &attributes);
   std::printf("%dx%d\n", attributes.width, attributes.height);
-  // Give the game time to finish loading and show the title.
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+  std::fflush(stdout);
+  // The window is black while the game loads; wait until the title shows
+  // (any lit pixel on the middle row), so the close comes after loading.
+  bool shown = false;
+  for (int tries = 0; tries < 1200 && !shown; ++tries) {
+    XImage* row = XGetImage(display, window, 0, attributes.height / 2, attributes.width, 1, AllPlanes,
+                            ZPixmap);
+    if (row) {
+      for (int x = 0; x < attributes.width && !shown; ++x) shown = (XGetPixel(row, x, 0) & 0xFFFFFF) != 0;
+      XDestroyImage(row);
+    }
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (!shown) {
+    std::fprintf(stderr, "close_window: the window stayed black\n");
+    return 1;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
