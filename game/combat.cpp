@@ -193,8 +193,9 @@ bool InTriggerWindow(const PlayerState& p, float x, float y) {
 void Triggers(GameWorld& world) {
   PlayerState& p = world.player;
   const StageMap& map = world.map;
-  float gateLeft = static_cast<float>(map.gateColumn * TileSize);
-  float gateTop = static_cast<float>(map.gateRow * TileSize);
+  // In 64 bits: the gate cell comes from the area file, whatever its size.
+  float gateLeft = static_cast<float>(static_cast<int64_t>(map.gateColumn) * TileSize);
+  float gateTop = static_cast<float>(static_cast<int64_t>(map.gateRow) * TileSize);
   if (gateLeft <= p.x && p.x <= gateLeft + TileSize && gateTop <= p.y && p.y <= gateTop + TileSize) {
     world.clearCounter = 1;
     p.walking = 0;

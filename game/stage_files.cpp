@@ -420,7 +420,10 @@ bool LoadStageFile(GameWorld& world, int stage, int area) {
   ValueReader values{file};
   const int32_t width = values.Next();
   const int32_t height = values.Next();
-  if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > MaxMapCells) {
+  // The cap holds for the grid as it is kept, padded up to the view.
+  const int64_t keptColumns = width < ViewColumns ? ViewColumns : width;
+  const int64_t keptRows = height < ViewRows ? ViewRows : height;
+  if (width <= 0 || height <= 0 || keptColumns * keptRows > MaxMapCells) {
     CloseDataFile(file);
     MakeFallbackArea(world);
     return false;
@@ -448,8 +451,8 @@ bool LoadStageFile(GameWorld& world, int stage, int area) {
   LoadSpritef(map.frontBackground, "Image/BGFront%d_%d.png", map.loadedStage, map.loadedArea);
 
   // The grid, padded with empty cells up to the size of the view.
-  const int32_t columns = width < ViewColumns ? ViewColumns : width;
-  const int32_t rows = height < ViewRows ? ViewRows : height;
+  const int32_t columns = static_cast<int32_t>(keptColumns);
+  const int32_t rows = static_cast<int32_t>(keptRows);
   map.grid = new int32_t[static_cast<size_t>(columns) * static_cast<size_t>(rows)]();
   map.width = columns;
   map.height = rows;

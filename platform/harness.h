@@ -38,6 +38,14 @@ void SetDrawLog(std::vector<DrawCall>* log);
 // handle 0 or -1 are logged too).
 void RecordDraw(const DrawCall& call);
 
+// Whether images loaded from now on may keep only the box around their
+// visible pixels (on by default). Off, every image keeps all its pixels: for
+// tests that check a trimmed image draws exactly like an untrimmed one.
+void SetImageTrimming(bool enabled);
+// Bytes of pixels the loaded images hold now (4 a pixel of every texture
+// they keep), for tests of what is kept and what is made only when needed.
+long long HeldImageBytes();
+
 // Why the last InitPlatform answered -1, for the program's message; empty
 // when it did not fail.
 std::string PlatformStartError();

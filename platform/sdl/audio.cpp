@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/sdl/backend.h"
 #include "platform/sdl/decode.h"
 #include "platform/sdl/mixer.h"
 
@@ -81,9 +80,11 @@ void AudioShutdown() {
 }
 
 int LoadSoundFile(const char* path, int playBuffers, int) {
-  // Found as the data files are found (case-insensitively when need be).
-  auto bytes = std::make_shared<std::vector<uint8_t>>();
-  if (!path || !backend::ReadWholeFile(path, *bytes) || bytes->empty()) return -1;
+  // Found as the data files are found (case-insensitively when need be), and
+  // mapped rather than read: music keeps the mapping, effects are decoded
+  // from it and let it go.
+  std::shared_ptr<const SoundFileBytes> bytes = SoundFileBytes::Open(path);
+  if (!bytes) return -1;
 
   switch (SniffSoundFile(bytes->data(), bytes->size(), path)) {
     case SoundFileKind::OggVorbis: {

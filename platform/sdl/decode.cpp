@@ -1,12 +1,18 @@
 #include "platform/sdl/decode.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <mpg123.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+
+#include "platform/sdl/backend.h"
 
 namespace {
 
@@ -76,6 +82,7 @@ bool ConvertRaw(const uint8_t* data, size_t bytes, SDL_AudioFormat format, int c
   cvt.len = static_cast<int>(bytes);
   if (SDL_ConvertAudio(&cvt) != 0) return false;
   const size_t got = static_cast<size_t>(cvt.len_cvt) / (kMixerChannels * sizeof(int16_t));
+  if (got == 0) return true;
   size_t old = out.size();
   out.resize(old + got * kMixerChannels);
   std::memcpy(out.data() + old, work.data(), got * kMixerChannels * sizeof(int16_t));
@@ -132,10 +139,46 @@ bool ConvertToMixerFormat(const int16_t* in, int64_t frames, int channels, int r
                     rate, out);
 }
 
+namespace {
+
+uint32_t ReadLe32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+void WriteLe32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// A copy of a RIFF WAVE file whose RIFF size and chunk lengths claim no more
+// than the bytes that are there: SDL allocates what the header claims, so a
+// file that lies about its length must not make it ask for gigabytes.
+bool WavWithTrueLengths(const uint8_t* data, size_t size, std::vector<uint8_t>& copy) {
+  if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
+    return false;
+  copy.assign(data, data + size);
+  WriteLe32(copy.data() + 4, static_cast<uint32_t>(size - 8));
+  size_t at = 12;
+  while (at + 8 <= size) {
+    uint64_t length = ReadLe32(copy.data() + at + 4);
+    uint64_t room = size - (at + 8);
+    if (length > room) {
+      length = room;
+      WriteLe32(copy.data() + at + 4, static_cast<uint32_t>(length));
+    }
+    at += 8 + static_cast<size_t>(length) + (length & 1);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool DecodeWav(const uint8_t* data, size_t size, std::vector<int16_t>& out) {
   out.clear();
   if (!data || size == 0 || size > static_cast<size_t>(INT32_MAX)) return false;
-  SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+  std::vector<uint8_t> checked;
+  if (!WavWithTrueLengths(data, size, checked)) return false;
+  SDL_RWops* rw = SDL_RWFromConstMem(checked.data(), static_cast<int>(checked.size()));
   if (!rw) return false;
   SDL_AudioSpec spec;
   Uint8* buffer = nullptr;
@@ -216,10 +259,65 @@ bool DecodeMp3(const uint8_t* data, size_t size, std::vector<int16_t>& out) {
   return true;
 }
 
+// ---- sound file bytes ----------------------------------------------------------------
+
+namespace {
+bool g_mappingEnabled = true;
+}  // namespace
+
+void SetSoundFileMapping(bool enabled) { g_mappingEnabled = enabled; }
+
+std::shared_ptr<const SoundFileBytes> SoundFileBytes::Open(const char* path) {
+  if (path == nullptr) return nullptr;
+  const std::string real = backend::ResolveDataPath(path);
+  if (real.empty()) return nullptr;
+  if (g_mappingEnabled) {
+    const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      struct stat st;
+      void* mapping = MAP_FAILED;
+      const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+      if (regular && st.st_size > 0) {
+        mapping = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      }
+      ::close(fd);
+      if (!regular || (st.st_size == 0)) return nullptr;
+      if (mapping != MAP_FAILED) {
+        // Read front to back (and again from the loop start): read ahead, and
+        // let pages already played go.
+        madvise(mapping, static_cast<size_t>(st.st_size), MADV_SEQUENTIAL);
+        std::shared_ptr<SoundFileBytes> bytes(new SoundFileBytes());
+        bytes->mapping_ = mapping;
+        bytes->data_ = static_cast<const uint8_t*>(mapping);
+        bytes->size_ = static_cast<size_t>(st.st_size);
+        return bytes;
+      }
+    }
+  }
+  // Where the file cannot be mapped: a copy of it.
+  auto copy = std::make_shared<std::vector<uint8_t>>();
+  if (!backend::ReadWholeFile(real.c_str(), *copy)) return nullptr;
+  return FromMemory(std::move(copy));
+}
+
+std::shared_ptr<const SoundFileBytes> SoundFileBytes::FromMemory(
+    std::shared_ptr<const std::vector<uint8_t>> bytes) {
+  if (!bytes || bytes->empty()) return nullptr;
+  std::shared_ptr<SoundFileBytes> held(new SoundFileBytes());
+  held->data_ = bytes->data();
+  held->size_ = bytes->size();
+  held->copy_ = std::move(bytes);
+  return held;
+}
+
+SoundFileBytes::~SoundFileBytes() {
+  if (mapping_ != nullptr) munmap(mapping_, size_);
+}
+
 // ---- music streams ----------------------------------------------------------------
 
 struct MusicStream::Impl {
-  std::shared_ptr<const std::vector<uint8_t>> bytes;
+  std::shared_ptr<const SoundFileBytes> bytes;
   MemReader reader;
   OggVorbis_File file{};
   bool open = false;
@@ -286,8 +384,8 @@ struct MusicStream::Impl {
 MusicStream::MusicStream(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 MusicStream::~MusicStream() = default;
 
-std::unique_ptr<MusicStream> MusicStream::Open(std::shared_ptr<const std::vector<uint8_t>> bytes) {
-  if (!bytes || bytes->empty()) return nullptr;
+std::unique_ptr<MusicStream> MusicStream::Open(std::shared_ptr<const SoundFileBytes> bytes) {
+  if (!bytes || bytes->size() == 0) return nullptr;
   auto impl = std::make_unique<Impl>();
   impl->bytes = std::move(bytes);
   impl->reader = MemReader{impl->bytes->data(), impl->bytes->size(), 0};

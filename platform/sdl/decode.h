@@ -1,5 +1,5 @@
 // Sound decoders. Effects (WAV, MP3) are decoded whole into the mixer's format;
-// music (Ogg Vorbis) keeps only the file's bytes and is decoded as it plays.
+// music (Ogg Vorbis) keeps only the file and is decoded as it plays.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -26,13 +26,44 @@ bool DecodeMp3(const uint8_t* data, size_t size, std::vector<int16_t>& out);
 bool ConvertToMixerFormat(const int16_t* in, int64_t frames, int channels, int rate,
                           std::vector<int16_t>& out);
 
-// One play of an Ogg Vorbis piece, decoded from the file's bytes in memory.
+// The bytes of a sound file. Normally the file mapped read-only: only the
+// pages decoded so far are in memory, and they are clean pages the system
+// may drop again. Where the file cannot be mapped, a copy read whole.
+class SoundFileBytes {
+ public:
+  // The file, found as the data files are found (case-insensitively when need
+  // be). nullptr when it cannot be read or is empty.
+  static std::shared_ptr<const SoundFileBytes> Open(const char* path);
+  // Bytes already in memory (kept, not copied). nullptr when empty.
+  static std::shared_ptr<const SoundFileBytes> FromMemory(std::shared_ptr<const std::vector<uint8_t>> bytes);
+  ~SoundFileBytes();
+  SoundFileBytes(const SoundFileBytes&) = delete;
+  SoundFileBytes& operator=(const SoundFileBytes&) = delete;
+
+  const uint8_t* data() const { return data_; }
+  size_t size() const { return size_; }
+  // Whether the bytes are a mapping of the file (not a copy).
+  bool mapped() const { return mapping_ != nullptr; }
+
+ private:
+  SoundFileBytes() = default;
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  void* mapping_ = nullptr;
+  std::shared_ptr<const std::vector<uint8_t>> copy_;
+};
+
+// For tests: whether Open may map files (on by default); off, it reads them
+// whole as it does where mapping fails.
+void SetSoundFileMapping(bool enabled);
+
+// One play of an Ogg Vorbis piece, decoded from the file's bytes.
 // After Open it belongs to one thread at a time (the audio callback while it
 // plays).
 class MusicStream {
  public:
   // nullptr when the bytes are not a playable Ogg Vorbis file.
-  static std::unique_ptr<MusicStream> Open(std::shared_ptr<const std::vector<uint8_t>> bytes);
+  static std::unique_ptr<MusicStream> Open(std::shared_ptr<const SoundFileBytes> bytes);
   ~MusicStream();
   MusicStream(const MusicStream&) = delete;
   MusicStream& operator=(const MusicStream&) = delete;

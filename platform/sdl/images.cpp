@@ -1,16 +1,28 @@
 // Images and drawing onto the back screen.
 //
-// Each image is a texture of its straight-alpha RGBA pixels. An image with
-// any pixel that is not fully opaque also gets an opaque twin (the same
-// colours, alpha 255), used for draws with the transparency flag off, so that
-// such a draw overwrites what is below even while alpha blending is selected.
+// Each image is a texture of its straight-alpha RGBA pixels. Two things keep
+// the memory down without changing a drawn pixel:
+// - A large picture with a wide fully transparent border (a slider bar on an
+//   otherwise empty full screen) keeps only the box around its visible pixels
+//   and where that box lies. Straight draws with the transparency flag on draw
+//   the box at its place: the border's pixels would have left the screen
+//   unchanged. Draws that turn, scale or distort the picture use the whole
+//   picture, made from the file on the first such draw.
+// - A draw with the transparency flag off overwrites what is below even while
+//   alpha blending is selected. A picture with see-through pixels uses an
+//   opaque twin for it (the same colours, alpha 255), made from the file on
+//   the first such draw; most pictures are never drawn that way.
 #include <SDL.h>
 #include <png.h>
+#include <stdlib.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/harness.h"
@@ -21,14 +33,26 @@ namespace {
 
 struct Image {
   bool used = false;
+  // The kept pixels: the whole picture, or only `box` of it when trimmed
+  // (null when a trimmed picture has no visible pixel at all).
   SDL_Texture* texture = nullptr;
-  SDL_Texture* opaque = nullptr;  // null when the image has no transparency
+  SDL_Texture* whole = nullptr;   // trimmed: the whole picture, once a draw needed it
+  SDL_Texture* opaque = nullptr;  // the opaque twin, once a draw needed it
   int width = 0;
   int height = 0;
+  SDL_Rect box{0, 0, 0, 0};  // where the kept pixels lie in the picture
+  bool trimmed = false;
+  bool seeThrough = false;    // some pixel is not fully opaque
+  bool rebuildFailed = false;  // the file could not be decoded again: do not keep trying
+  std::string file;           // where to decode the picture again (see-through pictures only)
 };
 
 // Slot i holds image handle i + 1; released slots are handed out again.
 std::vector<Image> images;
+
+// Pictures are trimmed only where it saves this much (a 128x128 picture).
+constexpr long long kMinTrimSavingBytes = 64 * 1024;
+bool trimmingEnabled = true;
 
 // Drawing state selected by the game.
 int blendMode = 0;       // 0 plain, 1 alpha blending
@@ -61,55 +85,162 @@ Image* FindImage(int handle) {
 
 void FreeImage(Image& im) {
   if (im.texture != nullptr) SDL_DestroyTexture(im.texture);
+  if (im.whole != nullptr) SDL_DestroyTexture(im.whole);
   if (im.opaque != nullptr) SDL_DestroyTexture(im.opaque);
   im = Image{};
 }
 
-SDL_Texture* MakeTexture(SDL_Renderer* r, const uint8_t* rgba, int w, int h) {
+// A texture of the w x h pixels at `rgba`, rows `pitch` bytes apart.
+SDL_Texture* MakeTexture(SDL_Renderer* r, const uint8_t* rgba, int w, int h, int pitch) {
   SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
   if (t == nullptr) return nullptr;
-  if (SDL_UpdateTexture(t, nullptr, rgba, w * 4) != 0) {
+  if (SDL_UpdateTexture(t, nullptr, rgba, pitch) != 0) {
     SDL_DestroyTexture(t);
     return nullptr;
   }
   return t;
 }
 
-// Decodes a PNG held in memory into 8-bit straight RGBA.
-bool DecodePng(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& rgba, int& w, int& h) {
-  if (bytes.empty()) return false;
+// Decoded pixels: 8-bit straight RGBA, left uninitialised until the decoder
+// writes them (a zero fill would only touch every page once more).
+struct Pixels {
+  std::unique_ptr<uint8_t[]> data;
+  size_t size = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// Decodes a PNG held in memory.
+// The largest picture the game takes: 16 million pixels (64 MB decoded), no
+// side above 16384. A bigger claim is a broken or hostile file.
+constexpr uint64_t MaxPicturePixels = 16u * 1024u * 1024u;
+constexpr uint32_t MaxPictureSide = 16384;
+
+// Whether every chunk of the PNG fits in the bytes there are: libpng would
+// otherwise allocate what a chunk's length claims before finding it missing.
+bool ChunksFit(const std::vector<uint8_t>& bytes) {
+  static const uint8_t signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+  if (bytes.size() < 8 || std::memcmp(bytes.data(), signature, 8) != 0) return false;
+  size_t at = 8;
+  while (at + 12 <= bytes.size()) {
+    const uint8_t* p = bytes.data() + at;
+    uint64_t length = static_cast<uint64_t>(p[0]) << 24 | static_cast<uint64_t>(p[1]) << 16 |
+                      static_cast<uint64_t>(p[2]) << 8 | p[3];
+    if (length > bytes.size() - at - 12) return false;
+    if (std::memcmp(p + 4, "IEND", 4) == 0) return true;
+    at += 12 + static_cast<size_t>(length);
+  }
+  return false;
+}
+
+bool DecodePng(const std::vector<uint8_t>& bytes, Pixels& out) {
+  if (bytes.empty() || !ChunksFit(bytes)) return false;
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
   image.format = PNG_FORMAT_RGBA;
-  if (image.width == 0 || image.height == 0 || image.width > 16384 || image.height > 16384) {
+  if (image.width == 0 || image.height == 0 || image.width > MaxPictureSide ||
+      image.height > MaxPictureSide ||
+      static_cast<uint64_t>(image.width) * image.height > MaxPicturePixels) {
     png_image_free(&image);
     return false;
   }
-  rgba.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+  out.size = PNG_IMAGE_SIZE(image);
+  out.data.reset(new (std::nothrow) uint8_t[out.size]);
+  if (out.data == nullptr) {
     png_image_free(&image);
     return false;
   }
-  w = static_cast<int>(image.width);
-  h = static_cast<int>(image.height);
+  if (!png_image_finish_read(&image, nullptr, out.data.get(), 0, nullptr)) {
+    png_image_free(&image);
+    return false;
+  }
+  out.width = static_cast<int>(image.width);
+  out.height = static_cast<int>(image.height);
   return true;
+}
+
+bool ReadAndDecode(const char* path, Pixels& out) {
+  std::vector<uint8_t> bytes;
+  return backend::ReadWholeFile(path, bytes) && DecodePng(bytes, out);
+}
+
+// Decodes a see-through picture's file again for a texture it did not keep.
+// false (and never tried again) when the file no longer gives the picture.
+bool Redecode(Image& im, Pixels& px) {
+  if (im.rebuildFailed || im.file.empty()) return false;
+  if (ReadAndDecode(im.file.c_str(), px) && px.width == im.width && px.height == im.height) return true;
+  im.rebuildFailed = true;
+  im.file.clear();
+  return false;
+}
+
+// The whole picture with its own alpha: the kept texture, or for a trimmed
+// picture one made from the file on first need. Null when it cannot be had.
+SDL_Texture* WholeTexture(Image& im) {
+  if (!im.trimmed) return im.texture;
+  if (im.whole == nullptr) {
+    Pixels px;
+    SDL_Renderer* r = backend::Renderer();
+    if (r != nullptr && Redecode(im, px)) im.whole = MakeTexture(r, px.data.get(), px.width, px.height, px.width * 4);
+  }
+  return im.whole;
+}
+
+// The opaque twin of a see-through picture, made from the file on first
+// need. When the file cannot give it any more, the picture with its own
+// alpha stands in.
+SDL_Texture* OpaqueTexture(Image& im) {
+  if (im.opaque == nullptr) {
+    Pixels px;
+    SDL_Renderer* r = backend::Renderer();
+    if (r != nullptr && Redecode(im, px)) {
+      for (size_t i = 3; i < px.size; i += 4) px.data[i] = 255;
+      im.opaque = MakeTexture(r, px.data.get(), px.width, px.height, px.width * 4);
+    }
+  }
+  return im.opaque != nullptr ? im.opaque : WholeTexture(im);
+}
+
+// The texture of a draw that needs the whole picture.
+SDL_Texture* TextureFor(Image& im, int transparent) {
+  return transparent == 0 && im.seeThrough ? OpaqueTexture(im) : WholeTexture(im);
 }
 
 // Positions the renderer can take: finite and within ten million pixels
 // (anything beyond would be far off the screen; SDL turns floats into ints).
 bool Drawable(float v) { return std::isfinite(v) && std::fabs(v) <= 1.0e7f; }
 
-// The texture of a draw and its blend settings, set explicitly every time
-// (textures keep whatever the previous draw left).
-SDL_Texture* PrepareTexture(Image& im, int transparent) {
-  SDL_Texture* t = transparent == 0 && im.opaque != nullptr ? im.opaque : im.texture;
+// Whether the renderer draws in software, which cuts a copy's position to
+// whole pixels towards zero before drawing.
+bool SoftwareRenderer(SDL_Renderer* r) {
+  static SDL_Renderer* known = nullptr;
+  static bool software = false;
+  if (r != known) {
+    SDL_RendererInfo info;
+    software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    known = r;
+  }
+  return software;
+}
+
+// Sets the blend settings of a draw on `t`, explicitly every time (textures
+// keep whatever the previous draw left).
+void PrepareTexture(SDL_Texture* t, int transparent) {
   SDL_BlendMode mode = transparent == 0 && blendMode == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
   SDL_SetTextureBlendMode(t, mode);
   SDL_SetTextureAlphaMod(t, static_cast<Uint8>(blendMode == 1 ? blendOpacity : 255));
   SDL_SetTextureColorMod(t, tintR, tintG, tintB);
-  return t;
+}
+
+void Copy(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* src, const SDL_FRect& dst, double degrees,
+          SDL_RendererFlip flip) {
+  if (degrees == 0.0 && flip == SDL_FLIP_NONE) {
+    SDL_RenderCopyF(r, t, src, &dst);
+  } else {
+    SDL_RenderCopyExF(r, t, src, &dst, degrees, nullptr, flip);
+  }
 }
 
 // Draws the source rectangle `src` of an image (null: all of it) onto `dst`,
@@ -122,13 +253,61 @@ int Draw(int handle, int transparent, const SDL_Rect* src, const SDL_FRect& dst,
   if (r == nullptr || !backend::DrawingEnabled()) return 0;
   if (!(dst.w > 0.0f) || !(dst.h > 0.0f)) return 0;
   if (!Drawable(dst.x) || !Drawable(dst.y) || !Drawable(dst.w) || !Drawable(dst.h)) return 0;
-  SDL_Texture* t = PrepareTexture(*im, transparent);
-  if (degrees == 0.0 && flip == SDL_FLIP_NONE) {
-    SDL_RenderCopyF(r, t, src, &dst);
-  } else {
-    SDL_RenderCopyExF(r, t, src, &dst, degrees, nullptr, flip);
+
+  const SDL_Rect whole{0, 0, im->width, im->height};
+  const SDL_Rect wanted = src != nullptr ? *src : whole;
+  const bool straight = degrees == 0.0 && (flip == SDL_FLIP_NONE || flip == SDL_FLIP_HORIZONTAL) &&
+                        dst.w == static_cast<float>(wanted.w) && dst.h == static_cast<float>(wanted.h);
+  if (!im->trimmed || (transparent == 0 && im->seeThrough) || !straight) {
+    SDL_Texture* t = TextureFor(*im, transparent);
+    if (t == nullptr) return 0;
+    PrepareTexture(t, transparent);
+    Copy(r, t, src, dst, degrees, flip);
+    return 0;
   }
+
+  // A trimmed picture drawn straight with its alpha respected: only the part
+  // of the wanted rectangle inside the box, where it would have been.
+  SDL_Rect part;
+  if (im->texture == nullptr || !SDL_IntersectRect(&wanted, &im->box, &part)) return 0;
+  const int shiftX = flip == SDL_FLIP_HORIZONTAL ? (wanted.x + wanted.w) - (part.x + part.w) : part.x - wanted.x;
+  const int shiftY = part.y - wanted.y;
+  // The software renderer places the whole rectangle at its position cut
+  // towards zero; the part keeps its distance from that pixel.
+  const bool cut = SoftwareRenderer(r);
+  const float x = cut ? std::trunc(dst.x) : dst.x;
+  const float y = cut ? std::trunc(dst.y) : dst.y;
+  const SDL_FRect partDst{x + static_cast<float>(shiftX), y + static_cast<float>(shiftY),
+                          static_cast<float>(part.w), static_cast<float>(part.h)};
+  const SDL_Rect partSrc{part.x - im->box.x, part.y - im->box.y, part.w, part.h};
+  PrepareTexture(im->texture, transparent);
+  Copy(r, im->texture, &partSrc, partDst, 0.0, flip);
   return 0;
+}
+
+// The box around the pixels of a w x h picture with alpha above 0 (empty
+// when there is none), and whether any pixel is not fully opaque.
+void ScanAlpha(const Pixels& px, SDL_Rect& box, bool& seeThrough) {
+  int left = px.width, right = -1, top = px.height, bottom = -1;
+  seeThrough = false;
+  for (int y = 0; y < px.height; ++y) {
+    const uint8_t* row = px.data.get() + static_cast<size_t>(y) * px.width * 4;
+    int first = -1, last = -1;
+    for (int x = 0; x < px.width; ++x) {
+      const uint8_t a = row[x * 4 + 3];
+      if (a != 255) seeThrough = true;
+      if (a != 0) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    }
+    if (first < 0) continue;
+    left = std::min(left, first);
+    right = std::max(right, last);
+    if (top > y) top = y;
+    bottom = y;
+  }
+  box = right < 0 ? SDL_Rect{0, 0, 0, 0} : SDL_Rect{left, top, right - left + 1, bottom - top + 1};
 }
 
 }  // namespace
@@ -146,35 +325,52 @@ void ReleaseAllImages() {
 
 }  // namespace backend
 
+// ---- test hooks ------------------------------------------------------------------
+
+void SetImageTrimming(bool enabled) { trimmingEnabled = enabled; }
+
+long long HeldImageBytes() {
+  long long total = 0;
+  for (const Image& im : images) {
+    if (!im.used) continue;
+    if (im.texture != nullptr) total += 4LL * im.box.w * im.box.h;
+    if (im.whole != nullptr) total += 4LL * im.width * im.height;
+    if (im.opaque != nullptr) total += 4LL * im.width * im.height;
+  }
+  return total;
+}
+
 // ---- images --------------------------------------------------------------------
 
 int LoadImageFile(const char* path, int flags) {
   SDL_Renderer* r = backend::Renderer();
   if (r == nullptr || path == nullptr) return -1;
-  std::vector<uint8_t> bytes;
-  if (!backend::ReadWholeFile(path, bytes)) return -1;
-  std::vector<uint8_t> rgba;
-  int w = 0, h = 0;
-  if (!DecodePng(bytes, rgba, w, h)) return -1;
+  const std::string found = backend::ResolveDataPath(path);
+  Pixels px;
+  if (found.empty() || !ReadAndDecode(found.c_str(), px)) return -1;
 
   Image im;
-  im.width = w;
-  im.height = h;
-  im.texture = MakeTexture(r, rgba.data(), w, h);
-  if (im.texture == nullptr) return -1;
-  bool seeThrough = false;
-  for (size_t i = 3; i < rgba.size(); i += 4) {
-    if (rgba[i] != 255) {
-      seeThrough = true;
-      break;
-    }
+  im.width = px.width;
+  im.height = px.height;
+  SDL_Rect visible;
+  ScanAlpha(px, visible, im.seeThrough);
+  const long long saving = 4LL * (static_cast<long long>(px.width) * px.height -
+                                  static_cast<long long>(visible.w) * visible.h);
+  im.trimmed = trimmingEnabled && saving >= kMinTrimSavingBytes;
+  im.box = im.trimmed ? visible : SDL_Rect{0, 0, px.width, px.height};
+  if (im.box.w > 0) {
+    const uint8_t* first = px.data.get() + (static_cast<size_t>(im.box.y) * px.width + im.box.x) * 4;
+    im.texture = MakeTexture(r, first, im.box.w, im.box.h, px.width * 4);
+    if (im.texture == nullptr) return -1;
   }
-  if (seeThrough) {
-    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
-    im.opaque = MakeTexture(r, rgba.data(), w, h);
-    if (im.opaque == nullptr) {
-      FreeImage(im);
-      return -1;
+  if (im.seeThrough) {
+    // Kept to make the textures that are only made when a draw needs them;
+    // the full path, so a later change of the working folder does not matter.
+    if (char* absolute = realpath(found.c_str(), nullptr)) {
+      im.file = absolute;
+      free(absolute);
+    } else {
+      im.file = found;
     }
   }
   im.used = true;
@@ -247,13 +443,38 @@ int DrawImageMirrored(float x, float y, int image, int transparent) {
   return Draw(image, transparent, nullptr, dst, 0.0, SDL_FLIP_HORIZONTAL);
 }
 
+// A stretched draw whose rectangle is larger than this on a side is cut to
+// the screen before it is scaled.
+constexpr long long HugeStretch = 4096;
+constexpr long long ViewW = 640, ViewH = 480;
+
 int DrawImageStretchedInt(int x1, int y1, int x2, int y2, int image, int transparent) {
   Log("DrawImageStretchedInt", image, transparent, 0,
       {static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2)});
   // A rectangle with x2 <= x1 or y2 <= y1 draws nothing.
-  SDL_FRect dst{static_cast<float>(x1), static_cast<float>(y1),
-                static_cast<float>(static_cast<long long>(x2) - x1),
-                static_cast<float>(static_cast<long long>(y2) - y1)};
+  const long long w = static_cast<long long>(x2) - x1, h = static_cast<long long>(y2) - y1;
+  SDL_FRect dst{static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(w),
+                static_cast<float>(h)};
+  Image* im = FindImage(image);
+  if (im == nullptr) return -1;
+  if (w > 0 && h > 0 && (w > HugeStretch || h > HugeStretch)) {
+    // SDL's software renderer scales onto a temporary surface the size of
+    // the whole destination: for a rectangle many screens large (an area
+    // file may ask for any background size) only the part of the picture
+    // that lands on the screen is drawn, scaled the same way.
+    const long long vx0 = std::max<long long>(x1, 0), vx1 = std::min<long long>(x2, ViewW);
+    const long long vy0 = std::max<long long>(y1, 0), vy1 = std::min<long long>(y2, ViewH);
+    if (vx0 >= vx1 || vy0 >= vy1) return 0;
+    const long long sx0 = (vx0 - x1) * im->width / w, sx1 = ((vx1 - x1) * im->width + w - 1) / w;
+    const long long sy0 = (vy0 - y1) * im->height / h, sy1 = ((vy1 - y1) * im->height + h - 1) / h;
+    SDL_Rect part{static_cast<int>(sx0), static_cast<int>(sy0), static_cast<int>(std::max(1LL, sx1 - sx0)),
+                  static_cast<int>(std::max(1LL, sy1 - sy0))};
+    SDL_FRect shown{static_cast<float>(x1 + static_cast<double>(sx0) * w / im->width),
+                    static_cast<float>(y1 + static_cast<double>(sy0) * h / im->height),
+                    static_cast<float>(static_cast<double>(part.w) * w / im->width),
+                    static_cast<float>(static_cast<double>(part.h) * h / im->height)};
+    return Draw(image, transparent, &part, shown, 0.0, SDL_FLIP_NONE);
+  }
   return Draw(image, transparent, nullptr, dst, 0.0, SDL_FLIP_NONE);
 }
 
@@ -300,10 +521,6 @@ int DrawImageQuad(float x1, float y1, float x2, float y2, float x3, float y3, fl
   // The vertex colour carries the tint and the opacity (geometry ignores the
   // texture's mods); blending is on so that the vertex alpha acts. With the
   // transparency flag off the opaque twin at full opacity overwrites.
-  SDL_Texture* t = transparent == 0 && im->opaque != nullptr ? im->opaque : im->texture;
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureAlphaMod(t, 255);
-  SDL_SetTextureColorMod(t, 255, 255, 255);
   const SDL_Color colour{tintR, tintG, tintB, static_cast<Uint8>(blendMode == 1 ? blendOpacity : 255)};
   const SDL_Vertex v[4] = {
       {{x1, y1}, colour, {0.0f, 0.0f}},
@@ -314,6 +531,11 @@ int DrawImageQuad(float x1, float y1, float x2, float y2, float x3, float y3, fl
   for (const SDL_Vertex& p : v) {
     if (!Drawable(p.position.x) || !Drawable(p.position.y)) return 0;
   }
+  SDL_Texture* t = TextureFor(*im, transparent);
+  if (t == nullptr) return 0;
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureAlphaMod(t, 255);
+  SDL_SetTextureColorMod(t, 255, 255, 255);
   const int indices[6] = {0, 1, 2, 0, 2, 3};
   SDL_RenderGeometry(r, t, v, 4, indices, 6);
   return 0;

@@ -21,7 +21,7 @@ struct Play {
 struct Sound {
   std::vector<int16_t> pcm;  // effect frames, stereo
   int64_t frames = 0;
-  std::shared_ptr<const std::vector<uint8_t>> music;
+  std::shared_ptr<const SoundFileBytes> music;  // the file (a mapping) the plays decode
   int level = 255;
   int gain = 65536;
   int loopStartMs = 0;
@@ -153,8 +153,8 @@ int MixerAddEffect(std::vector<int16_t>&& frames, int playBuffers) {
   return AddSound(std::move(sound), playBuffers);
 }
 
-int MixerAddMusic(std::shared_ptr<const std::vector<uint8_t>> oggBytes, int playBuffers) {
-  if (!oggBytes || oggBytes->empty()) return -1;
+int MixerAddMusic(std::shared_ptr<const SoundFileBytes> oggBytes, int playBuffers) {
+  if (!oggBytes || oggBytes->size() == 0) return -1;
   auto sound = std::make_unique<Sound>();
   sound->music = std::move(oggBytes);
   return AddSound(std::move(sound), playBuffers);

@@ -20,10 +20,12 @@ void MixAudioLocked(int16_t* out, int frames);
 // and above.
 int LevelToGain(int level);
 
+class SoundFileBytes;
+
 // New sounds. An effect is interleaved stereo frames at kMixerRate; music is
-// the bytes of an Ogg Vorbis file. The handle (1 and up), or -1.
+// an Ogg Vorbis file, kept until the sound is freed. The handle (1 and up), or -1.
 int MixerAddEffect(std::vector<int16_t>&& frames, int playBuffers);
-int MixerAddMusic(std::shared_ptr<const std::vector<uint8_t>> oggBytes, int playBuffers);
+int MixerAddMusic(std::shared_ptr<const SoundFileBytes> oggBytes, int playBuffers);
 
 // The sound operations; each answers -1 for an invalid handle.
 int MixerSetLoopStart(int sound, int milliseconds);

@@ -285,7 +285,7 @@ TEST_F(AreaFileTest, UnusableAreaFilesAreRefused) {
     const char* what;
   } cases[] = {{1, "width 0"},  {2, "negative height"},  {3, "ten billion cells"},
                {4, "width times height overflows"}, {5, "no number"}, {6, "empty file"},
-               {9, "no file"}};
+               {7, "a strip that padded to the view holds too many cells"}, {9, "no file"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(Load(1, 1));  // a good area first: its map and tables go

@@ -1,6 +1,8 @@
 // The damage pass and its triggers.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "game/combat.h"
 #include "game/input.h"
 #include "game/world.h"
@@ -267,6 +269,16 @@ TEST_F(CombatTest, GateCellBordersIncluded) {
   w.player.y = 5 * 36;
   ResolveCombat(w);
   EXPECT_EQ(w.clearCounter, 0);
+}
+
+TEST_F(CombatTest, GateCellFarOutsideTheMapIsNeverReached) {
+  const int32_t far[] = {INT32_MAX, INT32_MIN, 60000000};
+  for (int32_t cell : far) {
+    w.map.gateColumn = cell;
+    w.map.gateRow = cell;
+    ResolveCombat(w);
+    EXPECT_EQ(w.clearCounter, 0) << cell;
+  }
 }
 
 TEST_F(CombatTest, DoorNeedsUpHeldInsideItsWindow) {

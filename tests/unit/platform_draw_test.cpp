@@ -185,6 +185,46 @@ TEST_F(DrawTest, BadImageFilesGiveMinusOne) {
 
   EXPECT_EQ(LoadImageFile((dir_ / "missing.png").string().c_str(), 0), -1);
   EXPECT_EQ(LoadImageFile(dir_.string().c_str(), 0), -1);  // a folder
+
+  // A chunk whose length runs past the end of the file (libpng would
+  // allocate the claimed length first): here a text chunk claiming 1.7 GB
+  // put in front of the picture's own chunks.
+  std::string withChunk = bytes.substr(0, 33) + std::string("\x65\x00\x00\x00tEXt", 8) + "comment" +
+                          bytes.substr(33);
+  std::string lying = (dir_ / "lying-chunk.png").string();
+  std::ofstream(lying, std::ios::binary) << withChunk;
+  EXPECT_EQ(LoadImageFile(lying.c_str(), 0), -1);
+
+  // A header claiming a picture of 5000 x 5000 (25 million pixels, more than
+  // the game takes), followed by the 64 x 64 picture's data.
+  std::string claimed = bytes;
+  const unsigned char side[4] = {0, 0, 0x13, 0x88};  // 5000
+  claimed.replace(16, 4, reinterpret_cast<const char*>(side), 4);
+  claimed.replace(20, 4, reinterpret_cast<const char*>(side), 4);
+  std::string tooBig = (dir_ / "too-big.png").string();
+  std::ofstream(tooBig, std::ios::binary) << claimed;
+  EXPECT_EQ(LoadImageFile(tooBig.c_str(), 0), -1);
+}
+
+TEST_F(DrawTest, StretchManyScreensLargeDrawsTheScreenPart) {
+  // A background stretched to 100000 x 100000 pixels around the screen: the
+  // screen shows the part that falls on it, as a smaller stretch does.
+  ClearDrawTarget();
+  EXPECT_EQ(DrawImageStretchedInt(-50000, -50000, 50000, 50000, backdrop_, 1), 0);
+  ExpectPixel(0, 0, {0, 0, 200, 255});
+  ExpectPixel(639, 479, {0, 0, 200, 255});
+  // Wholly off the screen: nothing.
+  ClearDrawTarget();
+  EXPECT_EQ(DrawImageStretchedInt(700, 0, 90000, 90000, backdrop_, 1), 0);
+  EXPECT_TRUE(ScreenIsBlack());
+  // The quadrant picture over 8192 x 8192 from the top-left: the screen lies
+  // in its top-left quadrant's colour.
+  ClearDrawTarget();
+  EXPECT_EQ(DrawImageStretchedInt(0, 0, 8192, 8192, quad8_, 1), 0);
+  const Rgba topLeft = Pixel(639, 479);
+  ClearDrawTarget();
+  EXPECT_EQ(DrawImageInt(0, 0, quad8_, 1), 0);
+  ExpectPixel(0, 0, topLeft);
 }
 
 TEST_F(DrawTest, ImagePathsAreLookedUpIgnoringCase) {
@@ -611,6 +651,247 @@ TEST_F(DrawTest, DrawLogRecordsEveryCallWithTheStateInForce) {
   EXPECT_EQ(log[1].mirror, 1);
   EXPECT_EQ(log[1].args[0], 9.5f);
   EXPECT_EQ(log[1].args[5], 4.0f);
+}
+
+// ---- pictures kept as the box around their visible pixels ------------------------------
+
+// A 200x150 picture whose visible pixels are the 60x40 box at (70,50): varied
+// colours and alphas, some fully transparent pixels inside the box too. The
+// transparent border has colours of its own, which only a draw with the
+// transparency flag off shows.
+constexpr int kMarginW = 200, kMarginH = 150;
+const int kBoxX = 70, kBoxY = 50, kBoxW = 60, kBoxH = 40;
+
+std::vector<uint8_t> MarginPicture() {
+  std::vector<uint8_t> px(kMarginW * kMarginH * 4);
+  for (int y = 0; y < kMarginH; ++y) {
+    for (int x = 0; x < kMarginW; ++x) {
+      uint8_t* p = &px[(y * kMarginW + x) * 4];
+      const bool inBox = x >= kBoxX && x < kBoxX + kBoxW && y >= kBoxY && y < kBoxY + kBoxH;
+      p[0] = static_cast<uint8_t>(x * 5 + y);
+      p[1] = static_cast<uint8_t>(y * 7 + 3 * x);
+      p[2] = static_cast<uint8_t>(x * y + 40);
+      if (!inBox) {
+        p[3] = 0;
+      } else {
+        const bool edge = x == kBoxX || y == kBoxY || x == kBoxX + kBoxW - 1 || y == kBoxY + kBoxH - 1;
+        p[3] = !edge && (x + y) % 7 == 0 ? 0 : static_cast<uint8_t>(255 - ((x * 3 + y * 11) % 5) * 50);
+      }
+    }
+  }
+  return px;
+}
+
+// A full screen of opaque noise to draw on, so that every blended or
+// overwritten pixel shows.
+std::vector<uint8_t> Noise() {
+  std::vector<uint8_t> px(kW * kH * 4);
+  uint32_t v = 2463534242u;
+  for (size_t i = 0; i < px.size(); ++i) {
+    v ^= v << 13;
+    v ^= v >> 17;
+    v ^= v << 5;
+    px[i] = (i % 4 == 3) ? 255 : static_cast<uint8_t>(v);
+  }
+  return px;
+}
+
+class TrimTest : public DrawTest {
+ protected:
+  void SetUp() override {
+    DrawTest::SetUp();
+    marginPath_ = (dir_ / "margin.png").string();
+    ASSERT_TRUE(WritePng(marginPath_, kMarginW, kMarginH, MarginPicture()));
+    std::string noise = (dir_ / "noise.png").string();
+    ASSERT_TRUE(WritePng(noise, kW, kH, Noise()));
+    noise_ = Load("noise.png");
+  }
+  void TearDown() override {
+    SetImageTrimming(true);
+    DrawTest::TearDown();
+  }
+  int LoadMargin(bool trimmed) {
+    SetImageTrimming(trimmed);
+    int h = LoadImageFile(marginPath_.c_str(), 0);
+    SetImageTrimming(true);
+    EXPECT_GT(h, 0);
+    return h;
+  }
+  std::string marginPath_;
+  int noise_ = -1;
+};
+
+TEST_F(TrimTest, ALargeTransparentBorderIsNotKeptAndTheSizeStaysWhole) {
+  const long long before = HeldImageBytes();
+  int trimmed = LoadMargin(true);
+  EXPECT_EQ(HeldImageBytes() - before, 4LL * kBoxW * kBoxH);
+  int whole = LoadMargin(false);
+  // The untrimmed picture holds its pixels once: no opaque twin at load.
+  EXPECT_EQ(HeldImageBytes() - before, 4LL * kBoxW * kBoxH + 4LL * kMarginW * kMarginH);
+  for (int h : {trimmed, whole}) {
+    int w = 0, ht = 0;
+    ASSERT_EQ(QueryImageSize(h, &w, &ht), 0);
+    EXPECT_EQ(w, kMarginW);
+    EXPECT_EQ(ht, kMarginH);
+  }
+  // Small pictures are kept whole even with a border (nothing worth saving).
+  const long long beforeSmall = HeldImageBytes();
+  std::vector<uint8_t> small(40 * 40 * 4, 0);
+  small[(20 * 40 + 20) * 4 + 3] = 255;
+  ASSERT_TRUE(WritePng((dir_ / "small.png").string(), 40, 40, small));
+  Load("small.png");
+  EXPECT_EQ(HeldImageBytes() - beforeSmall, 40LL * 40 * 4);
+}
+
+// Every draw operation of a trimmed picture gives the very same screen as the
+// untrimmed picture, with the transparency flag on and off, plain and with
+// opacity and tint, at whole, fractional, negative and clipped positions.
+TEST_F(TrimTest, EveryDrawOfATrimmedPictureMatchesTheWholePicture) {
+  const int trimmed = LoadMargin(true);
+  const int whole = LoadMargin(false);
+  struct Case {
+    const char* name;
+    int (*draw)(int image, int transparent);
+  };
+  const Case cases[] = {
+      {"int", [](int im, int t) { return DrawImageInt(13, 27, im, t); }},
+      {"int off the top left", [](int im, int t) { return DrawImageInt(-95, -62, im, t); }},
+      {"int off the bottom right", [](int im, int t) { return DrawImageInt(540, 410, im, t); }},
+      {"float", [](int im, int t) { return DrawImageFloat(10.5f, 20.75f, im, t); }},
+      {"float, negative fraction", [](int im, int t) { return DrawImageFloat(-10.5f, -3.25f, im, t); }},
+      {"float, box crossing zero", [](int im, int t) { return DrawImageFloat(-80.6f, -55.5f, im, t); }},
+      {"mirrored", [](int im, int t) { return DrawImageMirrored(30.25f, 40.5f, im, t); }},
+      {"mirrored, negative", [](int im, int t) { return DrawImageMirrored(-90.75f, -45.5f, im, t); }},
+      {"mirrored off the right", [](int im, int t) { return DrawImageMirrored(500.0f, 100.0f, im, t); }},
+      {"stretched to its own size", [](int im, int t) { return DrawImageStretchedInt(5, 6, 205, 156, im, t); }},
+      {"stretched, negative", [](int im, int t) { return DrawImageStretchedInt(-90, -50, 110, 100, im, t); }},
+      {"stretched larger", [](int im, int t) { return DrawImageStretchedInt(0, 0, 430, 310, im, t); }},
+      {"stretched smaller", [](int im, int t) { return DrawImageStretchedInt(-7, 3, 93, 78, im, t); }},
+      {"part holding the box", [](int im, int t) { return DrawImagePart(11.5f, 9.0f, 60, 45, 90, 60, im, t, 0); }},
+      {"part across the box edge", [](int im, int t) { return DrawImagePart(11.5f, 9.0f, 40, 30, 50, 35, im, t, 0); }},
+      {"part across the box edge, mirrored",
+       [](int im, int t) { return DrawImagePart(11.5f, 9.0f, 40, 30, 50, 35, im, t, 1); }},
+      {"part inside the box, mirrored", [](int im, int t) { return DrawImagePart(300.0f, 200.0f, 80, 55, 30, 20, im, t, 1); }},
+      {"part of the border only", [](int im, int t) { return DrawImagePart(50.0f, 50.0f, 0, 0, 60, 40, im, t, 0); }},
+      {"part beyond the picture, mirrored",
+       [](int im, int t) { return DrawImagePart(-30.5f, -20.25f, -10, -15, 260, 200, im, t, 1); }},
+      {"rotated by 0", [](int im, int t) { return DrawImageRotated(150.5f, 120.25f, 1.0, 0.0, im, t, 0); }},
+      {"rotated by 0, mirrored", [](int im, int t) { return DrawImageRotated(150.5f, 120.25f, 1.0, 0.0, im, t, 1); }},
+      {"rotated and scaled", [](int im, int t) { return DrawImageRotated(300.0f, 200.0f, 1.3, 0.5, im, t, 0); }},
+      {"rotated back, small, mirrored", [](int im, int t) { return DrawImageRotated(100.0f, 90.0f, 0.7, -2.0, im, t, 1); }},
+      {"quad axis-aligned", [](int im, int t) { return DrawImageQuad(20, 30, 220, 30, 220, 180, 20, 180, im, t); }},
+      {"quad skewed", [](int im, int t) { return DrawImageQuad(50, 20, 400, 60, 380, 300, 10, 250, im, t); }},
+  };
+  struct State {
+    const char* name;
+    int mode, param, r, g, b;
+  };
+  const State states[] = {{"plain", 0, 0, 255, 255, 255}, {"opacity and tint", 1, 150, 200, 120, 255}};
+  for (const State& st : states) {
+    for (const Case& c : cases) {
+      for (int transparent : {1, 0}) {
+        SCOPED_TRACE(std::string(c.name) + ", " + st.name + ", transparency " + std::to_string(transparent));
+        std::vector<uint8_t> screens[2];
+        for (int k = 0; k < 2; ++k) {
+          SelectBlendMode(0, 0);
+          SetDrawTint(255, 255, 255);
+          ASSERT_EQ(DrawImageInt(0, 0, noise_, 0), 0);
+          SelectBlendMode(st.mode, st.param);
+          SetDrawTint(st.r, st.g, st.b);
+          ASSERT_EQ(c.draw(k == 0 ? trimmed : whole, transparent), 0);
+          screens[k] = Screen();
+        }
+        int differing = 0, first = -1;
+        for (int i = 0; i < kW * kH; ++i) {
+          if (std::memcmp(&screens[0][i * 4], &screens[1][i * 4], 4) != 0) {
+            if (first < 0) first = i;
+            ++differing;
+          }
+        }
+        EXPECT_EQ(differing, 0) << "first at (" << first % kW << "," << first / kW << ")";
+        // The draw did something (a case that draws nothing proves nothing),
+        // except the part that holds only border.
+        int changed = 0;
+        auto noise = Noise();
+        for (int i = 0; i < kW * kH; ++i) changed += std::memcmp(&screens[1][i * 4], &noise[i * 4], 3) != 0;
+        if (std::string(c.name) != "part of the border only" || transparent == 0) {
+          EXPECT_GT(changed, 0);
+        }
+      }
+    }
+  }
+}
+
+TEST_F(TrimTest, TexturesAreMadeOnlyWhenADrawNeedsThem) {
+  // Loaded by a name spelled otherwise than on disk: the file is found again.
+  const std::string upper = (dir_ / "MARGIN.PNG").string();
+  const long long before = HeldImageBytes();
+  const int trimmed = LoadImageFile(upper.c_str(), 0);
+  ASSERT_GT(trimmed, 0);
+  const long long box = 4LL * kBoxW * kBoxH, whole = 4LL * kMarginW * kMarginH;
+  EXPECT_EQ(HeldImageBytes() - before, box);
+  // Straight draws with the transparency flag on use the box.
+  DrawImageInt(10, 10, trimmed, 1);
+  DrawImageFloat(10.5f, 10.5f, trimmed, 1);
+  DrawImageMirrored(10.5f, 10.5f, trimmed, 1);
+  DrawImagePart(0.0f, 0.0f, 50, 50, 100, 80, trimmed, 1, 1);
+  DrawImageStretchedInt(1, 2, 201, 152, trimmed, 1);
+  DrawImageRotated(100.0f, 100.0f, 1.0, 0.0, trimmed, 1, 1);
+  EXPECT_EQ(HeldImageBytes() - before, box);
+  // A turned draw makes the whole picture, once.
+  DrawImageRotated(100.0f, 100.0f, 1.0, 0.3, trimmed, 1, 0);
+  DrawImageQuad(0, 0, 50, 0, 50, 50, 0, 50, trimmed, 1);
+  EXPECT_EQ(HeldImageBytes() - before, box + whole);
+  // A draw with the flag off makes the opaque twin, once; it shows the
+  // border's own colours.
+  ClearDrawTarget();
+  DrawImageInt(0, 0, trimmed, 0);
+  DrawImageInt(0, 0, trimmed, 0);
+  EXPECT_EQ(HeldImageBytes() - before, box + 2 * whole);
+  const auto picture = MarginPicture();
+  ExpectPixel(3, 4, {picture[(4 * kMarginW + 3) * 4], picture[(4 * kMarginW + 3) * 4 + 1],
+                     picture[(4 * kMarginW + 3) * 4 + 2], 255});
+  // Drawing turned off makes nothing.
+  const int another = LoadMargin(true);
+  SetDrawingEnabled(false);
+  EXPECT_EQ(DrawImageInt(0, 0, another, 0), 0);
+  EXPECT_EQ(DrawImageQuad(0, 0, 50, 0, 50, 50, 0, 50, another, 1), 0);
+  EXPECT_EQ(HeldImageBytes() - before, 2 * box + 2 * whole);
+  SetDrawingEnabled(true);
+  // Releasing gives it all back.
+  ReleaseImage(trimmed);
+  ReleaseImage(another);
+  EXPECT_EQ(HeldImageBytes(), before);
+}
+
+TEST_F(TrimTest, APictureWhoseFileIsGoneStillDrawsWhatItKept) {
+  // The file is removed after the load: straight draws show the kept box;
+  // draws that needed the file draw nothing rather than fail.
+  const std::string copy = (dir_ / "margin-gone.png").string();
+  fs::copy_file(marginPath_, copy, fs::copy_options::overwrite_existing);
+  const std::string seeThroughCopy = (dir_ / "seethrough-gone.png").string();
+  fs::copy_file(dir_ / "seethrough.png", seeThroughCopy, fs::copy_options::overwrite_existing);
+  const int trimmed = LoadImageFile(copy.c_str(), 0);
+  const int small = LoadImageFile(seeThroughCopy.c_str(), 0);
+  ASSERT_GT(trimmed, 0);
+  ASSERT_GT(small, 0);
+  fs::remove(copy);
+  fs::remove(seeThroughCopy);
+
+  ASSERT_EQ(DrawImageInt(0, 0, trimmed, 1), 0);
+  EXPECT_FALSE(ScreenIsBlack());
+  ClearDrawTarget();
+  EXPECT_EQ(DrawImageRotated(100.0f, 75.0f, 1.0, 0.5, trimmed, 1, 0), 0);
+  EXPECT_EQ(DrawImageQuad(0, 0, 200, 0, 200, 150, 0, 150, trimmed, 1), 0);
+  EXPECT_EQ(DrawImageInt(0, 0, trimmed, 0), 0);
+  EXPECT_TRUE(ScreenIsBlack());
+  // An untrimmed see-through picture drawn with the flag off uses its own
+  // pixels without blending: the colours overwrite the screen as the opaque
+  // twin's would.
+  DrawImageInt(0, 0, backdrop_, 0);
+  ASSERT_EQ(DrawImageInt(40, 40, small, 0), 0);
+  ExpectPixel(40, 40, {200, 100, 50, 255});
+  ExpectPixel(41, 40, kWhite);
 }
 
 }  // namespace

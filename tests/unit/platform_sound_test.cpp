@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -671,6 +672,15 @@ TEST_F(PlatformSound, FilesCutInsideTheirSoundPlayThePartThatIsThere) {
   ASSERT_GT(wav, 0);
   EXPECT_EQ(MixerEffectFrames(wav), 600);
 
+  // The same claiming nearly 4 GB: only what is there is read (SDL would
+  // otherwise allocate the claimed length), in 16-bit and in 8-bit samples.
+  int huge = LoadSoundFile(Write("huge.wav", MakeWav(data, 2, 44100, 16, 1, 0xFFFFFF00u)).c_str(), 1, -1);
+  ASSERT_GT(huge, 0);
+  EXPECT_EQ(MixerEffectFrames(huge), 600);
+  int huge8 = LoadSoundFile(Write("huge8.wav", MakeWav(Bytes(300, 128), 1, 44100, 8, 1, 0x5D5D5D5Du)).c_str(), 1, -1);
+  ASSERT_GT(huge8, 0);
+  EXPECT_EQ(MixerEffectFrames(huge8), 300);
+
   // An Ogg cut in the middle of its pages: plays, ends, and loops without
   // hanging.
   // (The loop start lies in the part that was cut away.)
@@ -694,6 +704,82 @@ TEST_F(PlatformSound, MusicIsKeptAsFileBytesNotDecoded) {
   int music = LoadSoundFile(path.c_str(), 3, -1);
   ASSERT_GT(music, 0);
   EXPECT_EQ(MixerEffectFrames(music), 0);
+}
+
+// ---- music files are mapped, not copied --------------------------------------------------
+
+// Whether the process has the file mapped now.
+bool IsMapped(const std::string& path) {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  const std::string name = fs::canonical(path).string();
+  while (std::getline(maps, line))
+    if (line.size() >= name.size() && line.compare(line.size() - name.size(), name.size(), name) == 0)
+      return true;
+  return false;
+}
+
+TEST_F(PlatformSound, MusicFilesAreMappedFoundIgnoringCaseAndUnmappedWhenFreed) {
+  std::string path = Write("Sound/Ending.OGG", EncodeOgg(Tone(kMixerRate, 2, kMixerRate), 2, kMixerRate));
+  std::string asked = (dir_ / "sound/ending.ogg").string();
+  auto bytes = SoundFileBytes::Open(asked.c_str());
+  ASSERT_TRUE(bytes);
+  EXPECT_TRUE(bytes->mapped());
+  EXPECT_EQ(bytes->size(), fs::file_size(path));
+  EXPECT_EQ(std::memcmp(bytes->data(), "OggS", 4), 0);
+  bytes.reset();
+  EXPECT_FALSE(IsMapped(path));
+
+  int music = LoadSoundFile(asked.c_str(), 3, -1);
+  ASSERT_GT(music, 0);
+  EXPECT_TRUE(IsMapped(path)) << "the music handle keeps the mapping";
+  ASSERT_EQ(StartSound(music, PlayLooped, 1), 0);
+  Pull(kMixerRate / 2);
+  AudioShutdown();  // frees every sound
+  EXPECT_FALSE(IsMapped(path));
+
+  // Effects are decoded from the mapping and do not keep it.
+  std::string wav = Write("effect.wav", Wav16(Ramp(500), 2, kMixerRate));
+  ASSERT_GT(LoadSoundFile(wav.c_str(), 3, -1), 0);
+  EXPECT_FALSE(IsMapped(wav));
+}
+
+TEST_F(PlatformSound, MusicReadWholeWhereMappingFailsPlaysTheSameSamples) {
+  // The seam of a looped piece, from the mapping and from a copy read whole.
+  const int kFrames = kMixerRate / 2;
+  Samples straight;
+  std::string path = Write("music.ogg", EncodeOgg(Tone(kFrames, 2, kMixerRate), 2, kMixerRate));
+  straight = DecodeOggStraight(path);
+  ASSERT_EQ(straight.size(), static_cast<size_t>(kFrames) * 2);
+  const long loopFrame = 4410;  // 100 ms
+  Samples outs[2];
+  for (int mapped = 1; mapped >= 0; --mapped) {
+    SCOPED_TRACE(mapped ? "mapped" : "read whole");
+    SetSoundFileMapping(mapped != 0);
+    auto bytes = SoundFileBytes::Open(path.c_str());
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->mapped(), mapped != 0);
+    int music = LoadSoundFile(path.c_str(), 1, -1);
+    SetSoundFileMapping(true);
+    ASSERT_GT(music, 0);
+    EXPECT_EQ(IsMapped(path), mapped != 0);
+    SetSoundLoopStart(100, music);
+    ASSERT_EQ(StartSound(music, PlayLooped, 1), 0);
+    outs[mapped] = Pull(kFrames * 2);
+    EXPECT_EQ(FirstDifference(outs[mapped], 0, straight, 0, kFrames), -1);
+    EXPECT_EQ(FirstDifference(outs[mapped], kFrames, straight, loopFrame, kFrames - loopFrame), -1);
+    AudioShutdown();
+  }
+  EXPECT_EQ(outs[0], outs[1]);
+  // Files that cannot be had give nothing either way.
+  for (bool mapping : {true, false}) {
+    SetSoundFileMapping(mapping);
+    EXPECT_FALSE(SoundFileBytes::Open((dir_ / "missing.ogg").string().c_str()));
+    EXPECT_FALSE(SoundFileBytes::Open(dir_.string().c_str()));
+    EXPECT_FALSE(SoundFileBytes::Open(Write("empty.ogg", {}).c_str()));
+    EXPECT_FALSE(SoundFileBytes::Open(nullptr));
+  }
+  SetSoundFileMapping(true);
 }
 
 // ---- with a device -----------------------------------------------------------------
