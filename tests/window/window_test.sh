@@ -11,7 +11,11 @@ xvfb=$!
 trap 'kill $xvfb 2>/dev/null' EXIT
 sleep 1
 cd "$data"
-DISPLAY=$display SDL_AUDIODRIVER=dummy "$game" &
+# Under the sanitizers Mesa's GLX driver (not the game) has been seen to
+# crash at random; the software renderer keeps that run about the game.
+renderer=""
+[ -n "${ASAN_OPTIONS:-}" ] && renderer=software
+DISPLAY=$display SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=$renderer "$game" &
 pid=$!
 size=$(DISPLAY=$display "$closer" Tindrelle) || { kill $pid; echo "no window titled Tindrelle"; exit 1; }
 [ "$size" = "640x480" ] || { kill $pid; echo "window is $size, not 640x480"; exit 1; }
