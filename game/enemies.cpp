@@ -2,6 +2,8 @@
 // and firing) and its drawing with the per-type animations.
 #include "game/enemies.h"
 
+#include "game/angles.h"
+
 #include <cmath>
 
 #include "game/collision.h"
@@ -11,13 +13,6 @@
 namespace {
 
 constexpr double Pi = 3.141592653589793;
-
-// Degrees to radians: the product with pi rounded to a float, then divided by
-// 180 in single precision.
-float DegreesToRadians(float degrees) {
-  const float product = static_cast<float>(static_cast<double>(degrees) * Pi);
-  return product / 180.0f;
-}
 
 // The type picture of an enemy; a record that was never spawned has none and
 // acts as an empty picture.

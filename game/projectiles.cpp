@@ -2,6 +2,8 @@
 // culling and drawing, plus the beam hit test and the aiming angle.
 #include "game/projectiles.h"
 
+#include "game/angles.h"
+
 #include <cmath>
 
 #include "game/collision.h"
@@ -11,10 +13,6 @@
 namespace {
 
 constexpr double Pi = 3.141592653589793;
-constexpr float PiF = static_cast<float>(Pi);
-
-// Degrees to radians, in single precision.
-float Radians(float degrees) { return degrees * PiF / 180.0f; }
 
 int HandleOf(const SpriteRecord* sprite) { return sprite != nullptr ? sprite->handle : 0; }
 
@@ -85,13 +83,13 @@ int32_t SpawnBullet(int32_t spriteNumber, float x, float y, float speed, float d
                                 [](const Bullet& b) { return b.state == 0; });
   if (slot < 0) return 0;
   Bullet& b = world.bullets[slot];
-  const float r = Radians(direction);
+  const float r = DegreesToRadians(direction);
   b = Bullet{};
   b.state = 1;
   b.x = x;
   b.y = y;
   b.sprite = &world.BulletSprites[spriteNumber];
-  b.rotation = Radians(static_cast<float>(imageAngle));
+  b.rotation = DegreesToRadians(static_cast<float>(imageAngle));
   b.frameCount = 0;
   b.vx = -speed * std::sin(r);
   b.vy = -speed * std::cos(r);
@@ -115,19 +113,19 @@ int32_t SpawnBeam(float x, float y, float pivot, float length, float lengthGrowt
                                 [](const Beam& b) { return b.active == 0; });
   if (slot < 0) return -1;
   Beam& b = world.beams[slot];
-  const float r = Radians(direction);
+  const float r = DegreesToRadians(direction);
   b = Beam{};
   b.x = x;
   b.y = y;
   b.active = 1;
   b.sprite = &world.BulletSprites[spriteNumber];
-  b.rotation = Radians(rotation);
+  b.rotation = DegreesToRadians(rotation);
   b.vx = -speed * std::sin(r);
   b.vy = -speed * std::cos(r);
   b.ax = 0;
   b.ay = 0;
   b.pivot = pivot;
-  b.spin = Radians(spin);
+  b.spin = DegreesToRadians(spin);
   b.blendMode = 1;
   b.length = length;
   b.lengthGrowth = lengthGrowth;

@@ -1,11 +1,17 @@
 // The area file and the start of an area.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <utility>
+#include <vector>
 
+#include "game/sound.h"
 #include "game/stage_files.h"
 #include "game/world.h"
+#include "platform/platform.h"
+#include "platform/sdl/mixer.h"
 
 namespace fs = std::filesystem;
 
@@ -539,6 +545,60 @@ TEST_F(StartAreaTest, PlayerAndBombAreSetUp) {
   for (int i = 0; i < PlayerSpriteCount; ++i) EXPECT_EQ(p.images[i], &World.PlayerSprites[i]);
   for (int k = 0; k < 3; ++k) EXPECT_EQ(World.bomb.explosionImages[k].handle, 40 + k);
   EXPECT_EQ(World.bomb.explosionImages[3].handle, 0) << "type 10 has three frames";
+}
+
+// The stage's music gets the settings' music level at every start, keeps
+// playing where it is when it already plays (the next area of a stage) and
+// starts from its beginning once it has been halted. The pieces are rising
+// ramps of our own, so the mixed sample tells how far a piece has played.
+TEST_F(StartAreaTest, MusicLevelAndWhenThePieceStartsAgain) {
+  constexpr int Frames = 4800;
+  int32_t saved[BgmSlotCount];
+  for (int slot = 0; slot < BgmSlotCount; ++slot) {
+    saved[slot] = BgmHandles[slot];
+    std::vector<int16_t> ramp(2 * Frames);
+    for (int f = 0; f < Frames; ++f) ramp[2 * f] = ramp[2 * f + 1] = static_cast<int16_t>(5 * (f + 1));
+    BgmHandles[slot] = MixerAddEffect(std::move(ramp), 1);
+    ASSERT_GT(BgmHandles[slot], 0);
+  }
+  // The next mixed sample, then the pieces move on by `frames` in all.
+  auto mixed = [](int frames) {
+    std::vector<int16_t> out(2 * static_cast<size_t>(frames));
+    MixAudio(out.data(), frames);
+    return static_cast<int>(out[0]);
+  };
+  // Frame f of a ramp played at an option volume v (level v*v*2).
+  auto rampAt = [](int frame, int volume) {
+    return (5 * (frame + 1) * LevelToGain(volume * volume * 2) + 32768) >> 16;
+  };
+
+  settings_.slot[SlotBgmVolume] = 10;
+  StartArea(1, 1, settings_, false, false);
+  EXPECT_EQ(IsSoundPlaying(BgmHandles[BgmStage1]), 1);
+  EXPECT_EQ(mixed(100), rampAt(0, 10)) << "from its beginning, at the music level";
+
+  // The next area of the stage: the piece goes on, at the new level.
+  settings_.slot[SlotBgmVolume] = 5;
+  StartArea(1, 2, settings_, false, true);
+  EXPECT_EQ(IsSoundPlaying(BgmHandles[BgmStage1]), 1);
+  EXPECT_EQ(mixed(1), rampAt(100, 5)) << "not started again";
+
+  // After a miss the caller halts the piece: it starts again from the top.
+  HaltSound(BgmHandles[BgmStage1]);
+  StartArea(1, 2, settings_, true, false);
+  EXPECT_EQ(mixed(1), rampAt(0, 5));
+
+  // The boss stage plays the boss music.
+  HaltSound(BgmHandles[BgmStage1]);
+  StartArea(4, 1, settings_, false, false);
+  EXPECT_EQ(IsSoundPlaying(BgmHandles[BgmStage1]), 0);
+  EXPECT_EQ(IsSoundPlaying(BgmHandles[BgmBoss]), 1);
+  EXPECT_EQ(mixed(1), rampAt(0, 5));
+
+  for (int slot = 0; slot < BgmSlotCount; ++slot) {
+    HaltSound(BgmHandles[slot]);
+    BgmHandles[slot] = saved[slot];
+  }
 }
 
 // A checkpoint area whose file is gone: the empty room, no crash, and the

@@ -3,9 +3,12 @@
 
 #include <cstdint>
 
+#include "game/boss.h"
 #include "game/combat.h"
 #include "game/input.h"
+#include "game/sound.h"
 #include "game/world.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -300,6 +303,206 @@ TEST_F(CombatTest, DoorNeedsUpHeldInsideItsWindow) {
   EXPECT_EQ(door.state, 2);
   EXPECT_EQ(door.count, 0);
   EXPECT_EQ(w.player.walking, 0);
+}
+
+TEST_F(CombatTest, AHitKnocksThePlayerAndAbandonsTheActionInProgress) {
+  PlayerState& p = w.player;
+  p.action = ActSword;
+  p.actionTimer = 13;
+  p.knockLanded = 1.0f;
+  p.knockSpeed = 9.0f;
+  w.EnemyTypes[6].radius = 10;
+  w.EnemyTypes[6].knockback = 4;  // weight 4: also the speed its body pushes with
+  AddEnemy(0, 6, 290, 200, 100);
+  ResolveCombat(w);
+  EXPECT_EQ(w.life, 10);
+  EXPECT_EQ(p.action, ActKnockback) << "enemy left of the player knocks to the right";
+  EXPECT_EQ(p.actionTimer, 0);
+  EXPECT_EQ(p.knockLanded, 0.0f);
+  EXPECT_FLOAT_EQ(p.knockSpeed, 4.0f);
+  EXPECT_EQ(p.invincibility, 40);
+  EXPECT_EQ(p.alive, 1);
+}
+
+TEST_F(CombatTest, BeamHitsInsideItsRectangleAndStays) {
+  w.BulletSprites[3].knockback = 6;
+  Beam& b = w.beams[2];
+  b.active = 1;
+  b.sprite = &w.BulletSprites[3];
+  b.canHit = 1;
+  b.hitHalfWidth = 40;
+  b.x = 400;  // origin right of the player, pointing left (rotation 90 degrees)
+  b.y = 200;
+  b.rotation = 1.5707964f;
+  b.length = 150;
+  ResolveCombat(w);
+  EXPECT_EQ(w.life, 11);
+  EXPECT_EQ(w.player.action, ActKnockback + 1);
+  EXPECT_FLOAT_EQ(w.player.knockSpeed, 6.0f);
+  EXPECT_EQ(b.active, 1) << "a beam is not removed by a hit";
+
+  SetUp();
+  Beam& off = w.beams[2];
+  off.active = 1;
+  off.sprite = &w.BulletSprites[3];
+  off.canHit = 0;  // cannot hit
+  off.hitHalfWidth = 40;
+  off.x = 400;
+  off.y = 200;
+  off.rotation = 1.5707964f;
+  off.length = 150;
+  ResolveCombat(w);
+  EXPECT_EQ(w.life, 12);
+}
+
+TEST_F(CombatTest, ADeadPlayerTakesNoHitsAndKeepsTheBullet) {
+  w.player.alive = 0;
+  w.missCounter = 5;
+  AddBullet(0, 300, 200);
+  ResolveCombat(w);
+  EXPECT_EQ(w.life, 12);
+  EXPECT_EQ(w.bullets[0].state, 1);
+  EXPECT_EQ(w.player.invincibility, 0);
+}
+
+TEST_F(CombatTest, ASpikeHitMakesThePlayerInvincibleForTheHitsOfTheSameFrame) {
+  w.life = 100;  // survives the spike
+  w.player.contactFlags = 0x11;
+  AddBullet(0, 300, 200);
+  ResolveCombat(w);
+  EXPECT_EQ(w.life, 88);
+  EXPECT_EQ(w.bullets[0].state, 1) << "hits on the player are skipped after the spike";
+  EXPECT_FLOAT_EQ(w.player.knockSpeed, 3.0f);
+}
+
+TEST_F(CombatTest, TheBossBodyKillsAtOnceAndNoTriggerFollows) {
+  w.BossPoses[0].boxLeft = -30;
+  w.BossPoses[0].boxTop = -100;
+  w.BossPoses[0].boxRight = 30;
+  w.BossPoses[0].boxBottom = 0;
+  InitBoss(w.boss, w.BossPoses, 330, 220);
+  w.life = 2;
+  Checkpoint& cp = w.checkpoints[0];
+  cp.state = 1;
+  cp.x = w.player.x;
+  cp.y = w.player.y;
+  ResolveCombat(w);
+  EXPECT_EQ(w.life, 0);
+  EXPECT_EQ(w.player.action, ActKnockback + 1) << "the boss right of the player knocks left";
+  EXPECT_FLOAT_EQ(w.player.knockSpeed, 5.0f);
+  EXPECT_EQ(w.player.alive, 0);
+  EXPECT_EQ(w.missCounter, 1);
+  EXPECT_EQ(cp.state, 1);
+}
+
+TEST_F(CombatTest, HitsOnEnemiesSoundByTheirHitPointsAndFlashAtTheBoxCentre) {
+  LoadTestSounds();
+  ASSERT_GT(SeHandles[SeDamage], 0);
+  struct Case {
+    int hp;
+    std::vector<int> sounds;
+    int active;
+  } cases[] = {{100, {SeDamage}, 1}, {50, {SeDefeat}, 0}, {10049, {SeDamage}, 1}, {10050, {}, 1}};
+  for (const Case& c : cases) {
+    SetUp();
+    TakePlayedSounds();
+    w.EnemyTypes[1].radius = 10;
+    Enemy& e = AddEnemy(0, 1, 100, 100, c.hp);
+    AddBox(0, 95, 90, 141, 110);
+    ResolveCombat(w);
+    EXPECT_EQ(e.hp, c.hp - 50);
+    EXPECT_EQ(e.active, c.active) << c.hp;
+    EXPECT_EQ(TakePlayedSounds(), c.sounds) << c.hp;
+    int flashes = 0;
+    for (const Effect& f : w.effects) {
+      if (!f.active) continue;
+      ++flashes;
+      EXPECT_FLOAT_EQ(f.x, 118.0f);
+      EXPECT_FLOAT_EQ(f.y, 100.0f);
+      EXPECT_FLOAT_EQ(f.size, 1.0f);
+      EXPECT_FLOAT_EQ(f.sizeGrowth, 10.0f);
+    }
+    EXPECT_EQ(flashes, 1) << c.hp;
+  }
+}
+
+TEST_F(CombatTest, TheBossIsBeatenByBoxAndNeedleAndTakesEveryShotAndEnemyWithIt) {
+  LoadTestSounds();
+  ASSERT_GT(SeHandles[SeDefeat], 0);
+  w.BossPoses[0].boxLeft = -30;
+  w.BossPoses[0].boxTop = -100;
+  w.BossPoses[0].boxRight = 30;
+  w.BossPoses[0].boxBottom = 0;
+  InitBoss(w.boss, w.BossPoses, 800, 400);
+  w.boss.hp = 100;
+  AddBox(3, 760, 350, 780, 370);
+  w.EnemyTypes[2].radius = 5;
+  w.needle.state = 1;
+  w.needle.sprite = &w.EnemyTypes[2];
+  w.needle.damage = 50;
+  w.needle.x = 820;  // within 5 + 20 of the boss's position
+  w.needle.y = 410;
+  w.EnemyTypes[1].radius = 10;
+  Enemy& far = AddEnemy(7, 1, 100, 100, 100);
+  AddBullet(11, 50, 50);
+  w.beams[4].active = 1;
+  TakePlayedSounds();
+  ResolveCombat(w);
+  EXPECT_EQ(w.boss.hp, 0);
+  EXPECT_EQ(w.boss.active, 0);
+  EXPECT_EQ(w.needle.state, 2);
+  EXPECT_EQ(far.active, 0);
+  EXPECT_EQ(w.bullets[11].state, 0);
+  EXPECT_EQ(w.beams[4].active, 0);
+  EXPECT_EQ(w.bossBeaten, 1);
+  EXPECT_EQ(w.clearCounter, 1);
+  EXPECT_EQ(w.attackBoxes[3].kind, 1) << "the attack boxes are left as they are";
+  EXPECT_EQ(TakePlayedSounds(), (std::vector<int>{SeDefeat, SeDamage}));
+}
+
+TEST_F(CombatTest, ANeedleThatHitsAnEnemyDoesNotAlsoHitTheBoss) {
+  w.BossPoses[0].boxLeft = -30;
+  w.BossPoses[0].boxTop = -100;
+  w.BossPoses[0].boxRight = 30;
+  w.BossPoses[0].boxBottom = 0;
+  InitBoss(w.boss, w.BossPoses, 800, 400);
+  w.EnemyTypes[2].radius = 5;
+  w.EnemyTypes[1].radius = 10;
+  w.needle.state = 1;
+  w.needle.sprite = &w.EnemyTypes[2];
+  w.needle.damage = 50;
+  w.needle.x = 800;
+  w.needle.y = 400;
+  Enemy& e = AddEnemy(0, 1, 805, 400, 100);
+  ResolveCombat(w);
+  EXPECT_EQ(e.hp, 50);
+  EXPECT_EQ(w.boss.hp, 2300);
+}
+
+TEST_F(CombatTest, CheckpointsPlayTheirSoundAndTheDoorIsSilent) {
+  LoadTestSounds();
+  ASSERT_GT(SeHandles[SeCheckpoint], 0);
+  w.checkpoints[1].state = 1;
+  w.checkpoints[1].x = 290;
+  w.checkpoints[1].y = 200;
+  w.checkpoints[6].state = 1;
+  w.checkpoints[6].x = 310.75f;
+  w.checkpoints[6].y = 190;
+  TakePlayedSounds();
+  ResolveCombat(w);
+  EXPECT_EQ(TakePlayedSounds(), std::vector<int>{SeCheckpoint});
+  EXPECT_EQ(w.checkpoints[1].state, 2);
+  EXPECT_EQ(w.checkpoints[6].state, 2);
+  EXPECT_EQ(w.checkpointX, 310) << "the last in slot order is saved";
+  EXPECT_EQ(w.checkpointY, 190);
+
+  w.doors[0].state = 1;
+  w.doors[0].x = 300;
+  w.doors[0].y = 200;
+  w.HeldKeys = HeldUp;
+  ResolveCombat(w);
+  EXPECT_EQ(w.doors[0].state, 2);
+  EXPECT_TRUE(TakePlayedSounds().empty());
 }
 
 TEST(CircleHitsBoxTest, EdgesCornersAndSide) {

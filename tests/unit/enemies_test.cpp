@@ -7,12 +7,14 @@
 #include <cmath>
 #include <vector>
 
+#include "game/projectiles.h"
 #include "platform/harness.h"
 
 namespace {
 
 constexpr double Pi = 3.141592653589793;
-float Rad(float degrees) { return static_cast<float>(static_cast<float>(degrees * Pi) / 180.0f); }
+// Degrees to radians in single precision: every step rounded to float.
+float Rad(float degrees) { return degrees * static_cast<float>(Pi) / 180.0f; }
 
 // A 20 by 15 map: a solid floor along row 10 (top at y 360) and a two-tile
 // wall in column 12 (x 432 to 468) on rows 8 and 9.
@@ -725,6 +727,27 @@ TEST_F(EnemiesTest, MissingAnimationFramesShowTheTypePicture) {
     DrawEnemy(e, 0, 0);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].image, images[i]) << "count " << counts[i];
+  }
+}
+
+// Enemies and the shots they fire turn degrees into a velocity the same way:
+// for every whole degree an enemy launched at a speed moves exactly like a
+// bullet fired at that speed and direction.
+TEST(AngleAgreement, EnemyAndBulletVelocitiesMatchForEveryWholeDegree) {
+  static const GameWorld empty;
+  World = empty;
+  World.EnemyTypes[3].handle = 1;
+  World.BulletSprites[0].handle = 1;
+  for (int degrees = 0; degrees < 360; ++degrees) {
+    World.enemies[0] = Enemy{};
+    World.enemyCursor = 0;
+    World.bullets[0] = Bullet{};
+    World.bulletCursor = 0;
+    const float direction = static_cast<float>(degrees);
+    ASSERT_EQ(SpawnEnemy(10, 0, 0, 0, 1.75f, direction, 3, 0), 0);
+    ASSERT_EQ(SpawnBullet(0, 0, 0, 1.75f, direction, degrees), 0);
+    EXPECT_EQ(World.enemies[0].vx, World.bullets[0].vx) << degrees;
+    EXPECT_EQ(World.enemies[0].vy, World.bullets[0].vy) << degrees;
   }
 }
 

@@ -409,4 +409,48 @@ TEST_F(PlaySceneTest, QuitOnTheTitleEndsTheLoop) {
   SetHeadless(false);
 }
 
+
+// Start-up over the demo data: every picture and sound is there, and the kit
+// hands out handles from 1 in the order of loading, so the handles show the
+// order in which the start-up loaded them.
+TEST_F(PlaySceneTest, StartUpLoadsSoundsAndPicturesInItsOrder) {
+  fs::current_path(TINDRELLE_DEMO_DATA);
+  ASSERT_FALSE(fs::exists("config.cfg"));
+  MixerFreeAll();
+  SetHeadless(true);
+  ASSERT_EQ(InitGame(), 0);
+  fs::current_path(dir_);
+
+  // The effects (slot 1, 0, 4, 2, 3, 6 to 10), then the music, slot 0 to 6.
+  const int effectOrder[] = {1, 0, 4, 2, 3, 6, 7, 8, 9, 10};
+  int next = 1;
+  for (int slot : effectOrder) EXPECT_EQ(SeHandles[slot], next++) << "effect slot " << slot;
+  for (int slot = 0; slot < BgmSlotCount; ++slot) EXPECT_EQ(BgmHandles[slot], next++) << "music slot " << slot;
+
+  // The menu, title and option pictures, the sliders, then the ending,
+  // prologue, banners and black.
+  std::vector<int32_t> pictures;
+  auto add = [&pictures](const int32_t* table, int count) { pictures.insert(pictures.end(), table, table + count); };
+  add(PauseMenuImages, 3);
+  add(TitleImages, 5);
+  add(BgmLevelImages, 11);
+  add(SeLevelImages, 11);
+  add(EndingImages, 8);
+  add(PrologueImages, 12);
+  pictures.push_back(ReadyBanner);
+  pictures.push_back(StageClearBanner);
+  pictures.push_back(BlackImage);
+  for (size_t i = 0; i < pictures.size(); ++i) EXPECT_EQ(pictures[i], static_cast<int32_t>(i) + 1) << "picture " << i;
+
+  EXPECT_EQ(CurrentScene, SceneTitle);
+  EXPECT_EQ(SceneTimer, -1);
+  EXPECT_EQ(MenuCursor, 0);
+  EXPECT_EQ(IsSoundPlaying(BgmHandles[BgmTitle]), 1) << "the title music starts";
+  EXPECT_EQ(GameSettings.slot[SlotBgmVolume], 5) << "no config.cfg: the defaults";
+  EXPECT_EQ(ShutdownPlatform(), 0);
+  SetHeadless(false);
+  for (int32_t& h : BgmHandles) h = 0;
+  for (int32_t& h : SeHandles) h = 0;
+}
+
 }  // namespace

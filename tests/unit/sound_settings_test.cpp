@@ -7,8 +7,11 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "game/sound.h"
+#include "platform/platform.h"
+#include "platform/sdl/mixer.h"
 
 namespace fs = std::filesystem;
 
@@ -119,6 +122,131 @@ TEST(CopySettingsTest, CopiesAllTenSlots) {
   for (int i = 0; i < 10; ++i) a.slot[i] = i * 3;
   CopySettings(a, b);
   for (int i = 0; i < 10; ++i) EXPECT_EQ(b.slot[i], i * 3);
+}
+
+
+// ---- the sound tables --------------------------------------------------------------------
+
+// A small stereo WAV whose every sample is `value`.
+void WriteWav(const fs::path& path, int16_t value) {
+  std::vector<uint8_t> wav;
+  auto put = [&wav](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) wav.push_back(static_cast<uint8_t>((v >> (8 * i)) & 0xFF));
+  };
+  const uint32_t frames = 441, dataSize = frames * 4;
+  wav.insert(wav.end(), {'R', 'I', 'F', 'F'});
+  put(36 + dataSize, 4);
+  wav.insert(wav.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  put(16, 4);
+  put(1, 2);
+  put(2, 2);
+  put(44100, 4);
+  put(44100 * 4, 4);
+  put(4, 2);
+  put(16, 2);
+  wav.insert(wav.end(), {'d', 'a', 't', 'a'});
+  put(dataSize, 4);
+  for (uint32_t i = 0; i < frames * 2; ++i) put(static_cast<uint16_t>(value), 2);
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+}
+
+// The first mixed sample of whatever plays now.
+int MixedSample() {
+  int16_t out[2] = {};
+  MixAudio(out, 1);
+  return out[0];
+}
+int SampleAtLevel(int value, int level) { return (value * LevelToGain(level) + 32768) >> 16; }
+
+TEST_F(SettingsFileTest, LoadSoundsLoadsTheEffectsThenTheMusicInTheirOrder) {
+  const char* effects[] = {"hair.wav",     "kettei.mp3", "select.mp3",   "jump.mp3",
+                           "tekisibou.mp3", "hari.mp3",   "pdamage.mp3",  "bomb.mp3",
+                           "bombnage.mp3",  "middlegate.mp3"};
+  const char* music[] = {"stage01.ogg", "stage02.ogg", "stage03.ogg", "title.ogg",
+                         "prologue.ogg", "boss.ogg", "ending.ogg"};
+  for (const char* name : effects) WriteWav(fs::path("Sound/se") / name, 1000);
+  for (const char* name : music) WriteWav(fs::path("Sound") / name, 1000);
+  MixerFreeAll();  // handles are handed out from 1 in the order of loading
+  for (int32_t& h : SeHandles) h = 0;
+  for (int32_t& h : BgmHandles) h = 0;
+  EXPECT_EQ(LoadSounds(), 0);
+  const int effectOrder[] = {1, 0, 4, 2, 3, 6, 7, 8, 9, 10};
+  int next = 1;
+  for (int slot : effectOrder) EXPECT_EQ(SeHandles[slot], next++) << "effect slot " << slot;
+  EXPECT_EQ(SeHandles[5], 0) << "slot 5 has no sound";
+  for (int slot = 0; slot < BgmSlotCount; ++slot) EXPECT_EQ(BgmHandles[slot], next++) << "music slot " << slot;
+  MixerFreeAll();
+}
+
+TEST(SoundOperations, ApplyVolumesSetsEffectsFromSlot5AndMusicFromSlot6) {
+  MixerFreeAll();
+  constexpr int16_t Value = 16000;
+  for (int32_t& h : SeHandles) h = MixerAddEffect(std::vector<int16_t>(2 * 100, Value), 3);
+  for (int32_t& h : BgmHandles) h = MixerAddEffect(std::vector<int16_t>(2 * 100, Value), 3);
+  Settings s;
+  for (auto& v : s.slot) v = 0;
+  s.slot[SlotSeVolume] = 3;   // level 18
+  s.slot[SlotBgmVolume] = 7;  // level 98
+  ApplyVolumes(s);
+  for (int slot = 0; slot < SeSlotCount; ++slot) {
+    SCOPED_TRACE(testing::Message() << "effect " << slot);
+    PlaySe(slot);
+    EXPECT_EQ(MixedSample(), SampleAtLevel(Value, 18));
+    HaltSound(SeHandles[slot]);
+  }
+  for (int slot = 0; slot < BgmSlotCount; ++slot) {
+    SCOPED_TRACE(testing::Message() << "music " << slot);
+    PlayBgmLooped(slot);
+    EXPECT_EQ(MixedSample(), SampleAtLevel(Value, 98));
+    HaltSound(BgmHandles[slot]);
+  }
+  MixerFreeAll();
+}
+
+TEST(SoundOperations, PlayBgmLoopedLoopsAndDoesNotRestartAPiecePlaying) {
+  MixerFreeAll();
+  std::vector<int16_t> ramp;
+  for (int i = 0; i < 200; ++i) {
+    ramp.push_back(static_cast<int16_t>(100 * i));
+    ramp.push_back(static_cast<int16_t>(100 * i));
+  }
+  for (int32_t& h : BgmHandles) h = MixerAddEffect(std::vector<int16_t>(ramp), 3);
+  PlayBgmLooped(BgmTitle);
+  int16_t skip[2 * 50];
+  MixAudio(skip, 50);
+  PlayBgmLooped(BgmTitle);  // already playing: goes on undisturbed
+  EXPECT_EQ(MixedSample(), 100 * 50);
+  int16_t rest[2 * 300];
+  MixAudio(rest, 300);
+  EXPECT_EQ(IsSoundPlaying(BgmHandles[BgmTitle]), 1) << "it loops";
+  HaltSound(BgmHandles[BgmTitle]);
+  PlayBgmLooped(BgmTitle);  // stopped: starts again from the beginning
+  EXPECT_EQ(MixedSample(), 0);
+  EXPECT_EQ(MixedSample(), 100);
+  HaltSound(BgmHandles[BgmTitle]);
+  MixerFreeAll();
+}
+
+TEST(SoundOperations, PlaySeRestartsTheEffectEachTime) {
+  MixerFreeAll();
+  std::vector<int16_t> ramp;
+  for (int i = 0; i < 200; ++i) {
+    ramp.push_back(static_cast<int16_t>(10 * i));
+    ramp.push_back(static_cast<int16_t>(10 * i));
+  }
+  for (int32_t& h : SeHandles) h = MixerAddEffect(std::vector<int16_t>(ramp), 3);
+  PlaySe(SeJump);
+  int16_t skip[2 * 50];
+  MixAudio(skip, 50);
+  PlaySe(SeJump);  // a second play from the beginning overlaps the first
+  EXPECT_EQ(MixedSample(), 10 * 50 + 0);
+  EXPECT_EQ(MixedSample(), 10 * 51 + 10);
+  int16_t rest[2 * 300];
+  MixAudio(rest, 300);
+  EXPECT_EQ(IsSoundPlaying(SeHandles[SeJump]), 0) << "played once";
+  MixerFreeAll();
 }
 
 }  // namespace

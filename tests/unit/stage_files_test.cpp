@@ -413,6 +413,39 @@ TEST_F(StageTablesTest, FixedFamiliesFillTheirEntries) {
   EXPECT_EQ(W().hitFlashSprite.handle, 0) << "no loader fills the hit flash";
 }
 
+// The two background pictures belong to the area: the next area load
+// releases them (their handles become free and are handed out again) and
+// loads its own with their sizes; an area without pictures has none.
+TEST_F(StageTablesTest, AreaLoadReleasesThePicturesOfThePreviousArea) {
+  std::string grid;
+  for (int i = 0; i < 280; ++i) grid += i + 1 < 280 ? "0 " : "0";
+  const std::string text = "20 14 0 0 0\r\n640 480\r\n" + grid + "\r\n0\r\n0\r\n0\r\n0\r\n";
+  Write("Stage/stage11.txt", text);
+  Write("Stage/stage12.txt", text);
+  Png("Image/BG1_1.png");
+  Png("Image/BGFront1_1.png");
+  StageMap& map = W().map;
+
+  ASSERT_TRUE(LoadStageFile(W(), 1, 1));
+  ExpectPicture(map.background, "background");
+  ExpectPicture(map.frontBackground, "front background");
+  const int first = map.background.handle, front = map.frontBackground.handle;
+  int width = 0, height = 0;
+  ASSERT_EQ(QueryImageSize(first, &width, &height), 0);
+
+  ASSERT_TRUE(LoadStageFile(W(), 1, 1));  // the same area again
+  EXPECT_EQ(map.background.handle, first) << "the old picture's handle was freed first";
+  EXPECT_EQ(map.frontBackground.handle, front);
+
+  ASSERT_TRUE(LoadStageFile(W(), 1, 2));  // an area without pictures
+  EXPECT_EQ(map.background.handle, -1);
+  EXPECT_EQ(map.frontBackground.handle, -1);
+  EXPECT_EQ(QueryImageSize(first, &width, &height), -1) << "released";
+  EXPECT_EQ(QueryImageSize(front, &width, &height), -1) << "released";
+  delete[] map.grid;
+  map.grid = nullptr;
+}
+
 // With every picture present, handles are handed out in load order, which
 // shows the order of the loads.
 TEST_F(StageTablesTest, PicturesLoadInTheirOrder) {

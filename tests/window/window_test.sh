@@ -5,11 +5,14 @@
 set -u
 game=$1 closer=$2 data=$3
 command -v Xvfb >/dev/null || { echo "Xvfb not installed: skipped"; exit 77; }
-display=":$((100 + RANDOM % 400))"
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display number itself and writes it to fd 3.
+numberfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null' EXIT
-sleep 1
+trap 'kill $xvfb 2>/dev/null; rm -f "$numberfile"' EXIT
+for _ in $(seq 100); do [ -s "$numberfile" ] && break; sleep 0.1; done
+[ -s "$numberfile" ] || { echo "Xvfb did not start"; exit 1; }
+display=":$(tr -d '[:space:]' < "$numberfile")"
 cd "$data"
 # Under the sanitizers Mesa's GLX driver (not the game) has been seen to
 # crash at random; the software renderer keeps that run about the game.
