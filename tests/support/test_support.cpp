@@ -8,7 +8,9 @@
 #include <string>
 
 #include "game/sound.h"
+#include "game/world.h"
 #include "platform/platform.h"
+#include "platform/sdl/mixer.h"
 
 DrawLogScope::DrawLogScope() {
   SelectBlendMode(0, 0);
@@ -57,4 +59,40 @@ std::vector<int> TakePlayedSounds() {
     HaltSound(SeHandles[slot]);
   }
   return played;
+}
+
+int StartColumnOf(int stage, int area) { return stage * 10 + area; }
+
+float StartXOf(int stage, int area) {
+  return static_cast<float>(StartColumnOf(stage, area) * TileSize + TileSize / 2);
+}
+
+void WriteArea(int stage, int area, const std::vector<std::string>& checkpoints) {
+  std::string text = std::to_string(TestAreaColumns) + " " + std::to_string(TestAreaRows) + " " +
+                     std::to_string(StartColumnOf(stage, area)) + " " + std::to_string(TestStartRow) +
+                     " 0\r\n0 0\r\n";
+  for (int r = 0; r < TestAreaRows; ++r) {
+    for (int c = 0; c < TestAreaColumns; ++c) {
+      text += r == TestAreaRows - 1 ? "1" : "0";
+      if (c + 1 < TestAreaColumns) text += " ";
+    }
+    text += "\r\n";
+  }
+  text += "0\r\n0\r\n" + std::to_string(checkpoints.size()) + "\r\n";
+  for (const std::string& line : checkpoints) text += line + "\r\n";
+  text += "0\r\n";
+  std::ofstream out("Stage/stage" + std::to_string(stage) + std::to_string(area) + ".txt",
+                    std::ios::binary);
+  out << text;
+}
+
+void MakeSounds() {
+  if (BgmHandles[0] > 0 && IsSoundPlaying(BgmHandles[0]) != -1) return;
+  for (int32_t& h : BgmHandles) h = MixerAddEffect(std::vector<int16_t>(2 * 4800, TestSoundSample), 1);
+  for (int32_t& h : SeHandles) h = MixerAddEffect(std::vector<int16_t>(2 * 4800, TestSoundSample), 3);
+}
+
+void HaltAllSounds() {
+  for (int32_t h : BgmHandles) HaltSound(h);
+  for (int32_t h : SeHandles) HaltSound(h);
 }

@@ -1,6 +1,8 @@
-// Helpers shared by the unit tests: the draw-call log of one test, and test
-// sounds in every effect slot so a test can tell which effects were started.
+// Helpers shared by the unit tests: the draw-call log of one test, test
+// sounds so a test can tell which sounds were started, and small area files.
 #pragma once
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/harness.h"
@@ -22,3 +24,22 @@ void LoadTestSounds();
 
 // The effect slots whose sound is playing; then stops them all.
 std::vector<int> TakePlayedSounds();
+
+// ---- small area files for the scene tests --------------------------------------
+constexpr int TestAreaColumns = 40;
+constexpr int TestAreaRows = 4;
+constexpr int TestStartRow = 2;
+
+// The start column tells which area file was loaded.
+int StartColumnOf(int stage, int area);
+float StartXOf(int stage, int area);
+
+// Writes Stage/stageSA.txt in the working folder: a floor on its last row, the
+// player's start above it, and the given checkpoint lines.
+void WriteArea(int stage, int area, const std::vector<std::string>& checkpoints = {});
+
+// Sounds of our own in every music and effect slot (in the mixer, samples of
+// TestSoundSample), so that a test can see what plays and at which level.
+constexpr int16_t TestSoundSample = 16000;
+void MakeSounds();
+void HaltAllSounds();

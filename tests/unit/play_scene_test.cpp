@@ -18,53 +18,12 @@
 #include "game/world.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
+#include "tests/support/test_support.h"
 #include "platform/sdl/mixer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int AreaColumns = 40;
-constexpr int AreaRows = 4;
-constexpr int StartRow = 2;
-
-// The start column tells which area file was loaded.
-int StartColumnOf(int stage, int area) { return stage * 10 + area; }
-float StartXOf(int stage, int area) {
-  return static_cast<float>(StartColumnOf(stage, area) * TileSize + TileSize / 2);
-}
-
-// A small area: a floor on its last row, the player's start above it, and
-// the given checkpoint lines.
-void WriteArea(int stage, int area, const std::vector<std::string>& checkpoints = {}) {
-  std::string text = std::to_string(AreaColumns) + " " + std::to_string(AreaRows) + " " +
-                     std::to_string(StartColumnOf(stage, area)) + " " + std::to_string(StartRow) +
-                     " 0\r\n0 0\r\n";
-  for (int r = 0; r < AreaRows; ++r) {
-    for (int c = 0; c < AreaColumns; ++c) {
-      text += r == AreaRows - 1 ? "1" : "0";
-      if (c + 1 < AreaColumns) text += " ";
-    }
-    text += "\r\n";
-  }
-  text += "0\r\n0\r\n" + std::to_string(checkpoints.size()) + "\r\n";
-  for (const std::string& line : checkpoints) text += line + "\r\n";
-  text += "0\r\n";
-  std::ofstream out("Stage/stage" + std::to_string(stage) + std::to_string(area) + ".txt",
-                    std::ios::binary);
-  out << text;
-}
-
-// Sounds of our own in the mixer, so that a test can see what plays.
-void MakeSounds() {
-  if (BgmHandles[0] > 0 && IsSoundPlaying(BgmHandles[0]) != -1) return;
-  for (int32_t& h : BgmHandles) h = MixerAddEffect(std::vector<int16_t>(2 * 4800, 16000), 1);
-  for (int32_t& h : SeHandles) h = MixerAddEffect(std::vector<int16_t>(2 * 4800, 16000), 3);
-}
-void HaltAllSounds() {
-  for (int32_t h : BgmHandles) HaltSound(h);
-  for (int32_t h : SeHandles) HaltSound(h);
-}
 
 constexpr float CameraMark = 300;  // right of where the camera would follow the player
 
