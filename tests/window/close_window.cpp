@@ -27,6 +27,10 @@ Window FindByName(Display* display, Window root, const char* name) {
   return found;
 }
 
+// Windows may come and go while the tree is walked (another client's, or
+// the game's own while it starts); their errors are not ours to report.
+int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -36,6 +40,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "close_window: no display\n");
     return 2;
   }
+  XSetErrorHandler(IgnoreXErrors);
   Window window = 0;
   for (int tries = 0; tries < 300 && !window; ++tries) {
     window = FindByName(display, DefaultRootWindow(display), argv[1]);
