@@ -367,7 +367,8 @@ case("area-tiles-out-of-range", "stage11.txt grid values 51, 99, -1, 2147483647,
      edit_area(S11, lambda a: a.grid[12].__setitem__(slice(3, 8), [51, 99, -1, I32_MAX, I32_MIN])))
 case("area-ids-out-of-range", "stage11.txt placements with enemy types 70, -1, 0 (no entry), 14 (no entry), "
      "bullet numbers 100, -5, 25 (no picture); objects of types 50, -1, 7 (no entry)",
-     "the bad entries are ignored; types without a table entry spawn invisible, box-less enemies",
+     "the bad types are ignored; types without a table entry spawn invisible, box-less enemies; "
+     "enemies with bullet numbers 100 and -5 spawn and fire nothing",
      edit_area(S11, lambda a: (
          a.set_section(0, [placement(type_=70), placement(type_=-1), placement(type_=0, x=250),
                            placement(type_=14, x=350), placement(type_=I32_MAX),

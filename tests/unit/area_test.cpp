@@ -218,10 +218,13 @@ TEST_F(AreaFileTest, IdsOutsideTheirRanges) {
   EXPECT_EQ(Cell(1, 0), 0) << "-1";
   EXPECT_EQ(Cell(2, 0), 0) << "999";
   EXPECT_EQ(Cell(3, 0), 50);
-  // Enemy types outside 0-69 and bullet numbers outside 0-99 are not loaded.
-  ASSERT_EQ(W().placementCount, 1);
-  EXPECT_EQ(W().placements[0].typeId, 69);
-  EXPECT_EQ(W().placements[0].bulletType, 99);
+  // Enemy types outside 0-69 are not loaded; bullet numbers are kept as read
+  // (only a shot looks at them).
+  ASSERT_EQ(W().placementCount, 3);
+  EXPECT_EQ(W().placements[0].bulletType, 100);
+  EXPECT_EQ(W().placements[1].bulletType, -1);
+  EXPECT_EQ(W().placements[2].typeId, 69);
+  EXPECT_EQ(W().placements[2].bulletType, 99);
   // Object types outside 0-49 are not loaded.
   ASSERT_EQ(W().objectCount, 1);
   EXPECT_EQ(W().objects[0].typeSprite, &W().ObjectTypes[49]);
@@ -494,6 +497,21 @@ TEST_F(StartAreaTest, ClearsTheEntityTablesButNotTheEffects) {
   EXPECT_EQ(World.pauseAllowed, 1);
   EXPECT_EQ(World.bossBeaten, 0);
   for (int i = 0; i < SettingsSlots; ++i) EXPECT_EQ(World.areaSettings[i], i + 20);
+}
+
+// Three enemies that never shoot, alike but for their bullet numbers, all come
+// out at the start of the area.
+TEST_F(StartAreaTest, BulletNumbersWithoutAPictureStillSpawnTheirEnemies) {
+  StartArea(5, 1, settings_, false, false);
+  ASSERT_EQ(World.placementCount, 3);
+  int live = 0;
+  for (const Enemy& e : World.enemies) live += e.active != 0;
+  EXPECT_EQ(live, 3);
+  const int numbers[] = {-1, 100, 0};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(World.placements[i].bulletType, numbers[i]);
+    EXPECT_EQ(World.enemies[World.placements[i].enemySlot].bulletNumber, numbers[i]);
+  }
 }
 
 TEST_F(StartAreaTest, BossStageSetsUpNoDoor) {
