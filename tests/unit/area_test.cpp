@@ -273,16 +273,26 @@ TEST_F(AreaFileTest, FileEndingInsideASection) {
   EXPECT_EQ(W().doorCount, 0);
 }
 
-TEST_F(AreaFileTest, TextInTheValuePartEndsTheValues) {
-  ASSERT_TRUE(Load(1, 9));
-  EXPECT_EQ(M().startColumn, 1);
-  EXPECT_EQ(M().backgroundWidth, 640);
-  EXPECT_EQ(M().backgroundHeight, 0);
-  for (int r = 0; r < 2; ++r) {
-    for (int c = 0; c < 2; ++c) EXPECT_EQ(Cell(c, r), 0) << c << "," << r;
+// Text, or a number written with a plus sign, where the background height
+// should be: it and every later value read as 0, and the line part starts
+// with the rest of that line.
+TEST_F(AreaFileTest, AValueThatCannotBeReadEndsTheValues) {
+  const struct {
+    int stage, area;
+    const char* what;
+  } cases[] = {{1, 9, "abc"}, {5, 2, "+480"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Load(c.stage, c.area));
+    EXPECT_EQ(M().startColumn, 1);
+    EXPECT_EQ(M().backgroundWidth, 640);
+    EXPECT_EQ(M().backgroundHeight, 0);
+    for (int r = 0; r < 2; ++r) {
+      for (int col = 0; col < 2; ++col) EXPECT_EQ(Cell(col, r), 0) << col << "," << r;
+    }
+    ASSERT_EQ(W().placementCount, 1);
+    ExpectPlacement(W().placements[0], PlacementA);
   }
-  ASSERT_EQ(W().placementCount, 1);
-  ExpectPlacement(W().placements[0], PlacementA);
 }
 
 // Area files that cannot be used leave an empty room with a floor and say so.
