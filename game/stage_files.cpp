@@ -503,7 +503,10 @@ void StartArea(int stage, int area, const Settings& settings, bool fromCheckpoin
   }
 
   world.needle.state = 0;
+  // A blast is cleared with the bomb: the bomb's own step, which lowers the
+  // flag, no longer runs once its state is 0.
   world.bomb.state = 0;
+  world.bomb.blast = 0;
   for (Bullet& b : world.bullets) b.state = 0;
   for (Beam& b : world.beams) b.active = 0;
   for (Enemy& e : world.enemies) e.active = 0;
