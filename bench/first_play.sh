@@ -5,6 +5,7 @@
 # lit pixel in the game's window). The packages must be installed already
 # (scripts/install-deps), and close_window built (the normal build).
 #   bench/first_play.sh [CLOSE_WINDOW]   (default build/tests/window/close_window)
+# REF=<commit> plays that commit instead of HEAD (to compare with an older one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -21,6 +22,7 @@ cleanup() {
 trap cleanup EXIT
 start_xvfb || { echo "bench/first_play.sh: Xvfb did not start" >&2; exit 1; }
 git clone -q "$root" "$clone/tindrelle"
+git -C "$clone/tindrelle" checkout -q "${REF:-HEAD}"
 start=$(date +%s.%N)
 (cd "$clone/tindrelle" && DISPLAY=$xvfb_display scripts/play >"$clone/play.log" 2>&1) &
 game=$!
