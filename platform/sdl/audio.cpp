@@ -4,12 +4,14 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "platform/platform.h"
 #include "platform/sdl/decode.h"
 #include "platform/sdl/mixer.h"
+#include "platform/sdl/quiet.h"
 
 namespace {
 
@@ -33,6 +35,16 @@ SDL_AudioDeviceID OpenDevice() {
   return SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
 }
 
+// Starts the audio subsystem and opens the device, with the audio libraries'
+// own complaints about drivers and cards kept off the terminal.
+void OpenQuietly() {
+  MutedStderr quiet;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    g_subsystemStarted = true;
+    g_device = OpenDevice();
+  }
+}
+
 }  // namespace
 
 int AudioInit(bool headless) {
@@ -41,20 +53,16 @@ int AudioInit(bool headless) {
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     g_driverHintSet = true;
   }
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-    g_subsystemStarted = true;
-    g_device = OpenDevice();
-  }
+  OpenQuietly();
   if (!g_device && !headless) {
-    // No sound card: go on silently with the dummy driver.
+    // No sound card: say so once, and go on silently with the dummy driver.
+    std::fprintf(stderr, "Tindrelle runs without sound: no audio device could be opened (%s)\n",
+                 SDL_GetError());
     if (g_subsystemStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     g_subsystemStarted = false;
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     g_driverHintSet = true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-      g_subsystemStarted = true;
-      g_device = OpenDevice();
-    }
+    OpenQuietly();
   }
   if (!g_device) return -1;
   MixerUseDevice(g_device);
