@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/harness.h"
 #include "platform/platform.h"
 #include "platform/sdl/decode.h"
 #include "platform/sdl/mixer.h"
@@ -118,6 +119,15 @@ int LoadSoundFile(const char* path, int playBuffers, int) {
 
 int SetSoundLoopStart(int milliseconds, int sound) { return MixerSetLoopStart(sound, milliseconds); }
 int SetSoundLevel(int level, int sound) { return MixerSetLevel(sound, level); }
-int StartSound(int sound, int playType, int restart) { return MixerStart(sound, playType, restart); }
+namespace {
+std::vector<int>* soundStartLog = nullptr;
+}
+
+void SetSoundStartLog(std::vector<int>* log) { soundStartLog = log; }
+
+int StartSound(int sound, int playType, int restart) {
+  if (soundStartLog) soundStartLog->push_back(sound);
+  return MixerStart(sound, playType, restart);
+}
 int HaltSound(int sound) { return MixerHalt(sound); }
 int IsSoundPlaying(int sound) { return MixerIsPlaying(sound); }
