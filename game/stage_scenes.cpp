@@ -3,17 +3,12 @@
 #include "game/stage_scenes.h"
 
 #include "game/camera.h"
-#include "game/combat.h"
-#include "game/effects.h"
 #include "game/input.h"
-#include "game/objects.h"
-#include "game/placements.h"
-#include "game/player.h"
-#include "game/projectiles.h"
 #include "game/scene_kit.h"
 #include "game/sequences.h"
 #include "game/sound.h"
 #include "game/stage_files.h"
+#include "game/stage_pass.h"
 #include "game/world.h"
 #include "platform/platform.h"
 
@@ -59,18 +54,6 @@ constexpr int32_t DoorOpeningRunCount = 12;
 // volume is bounded so that the product stays in range.
 constexpr int64_t FadedVolumeBound = 1000;
 constexpr int64_t MaxSoundLevel = 255;
-
-// Draws the stage as it stands; also runs the miss-and-clear step, which
-// goes on under the scenes that show the stage without playing it.
-void DrawFrozenStage(GameWorld& world) {
-  DrawBackground(world.map);
-  DrawFrozenObjects(world);
-  DrawEnemies(world);
-  if (world.player.alive) DrawPlayer(world.player, world.map.cameraX, world.map.cameraY);
-  DrawFrontBackground(world.map);
-  DrawMap(world.map);
-  StepMissAndClear(world);
-}
 
 // A banner's two halves sliding in: they meet at rest when t reaches span.
 void DrawBannerHalves(int32_t banner, int32_t t, int32_t span) {
@@ -167,19 +150,7 @@ void PauseInput() {
 int RunReadyScene() {
   GameWorld& world = World;
   int32_t t = SceneTimer;
-  if (t == ReadyPassCount) {
-    // One pass of the stage without held keys, damage or the miss step.
-    DrawBackground(world.map);
-    AgeAttackBoxes(world);
-    UpdateStageObjects(world);
-    DrawCheckpointsAndDoors(world);
-    UpdateEnemies(world);
-    UpdateAndDrawPlayer(world, Keys);
-    DrawFrontBackground(world.map);
-    DrawMap(world.map);
-    UpdateProjectiles();
-    UpdateEffects(world);
-  }
+  if (t == ReadyPassCount) RunStagePass(world, StagePass::Ready);
   if (t > ReadyPassCount) DrawFrozenStage(world);
   if (t <= ReadySlideFrames) {
     DrawBannerHalves(ReadyBanner, t, ReadySlideFrames);
@@ -193,19 +164,7 @@ int RunReadyScene() {
 
 int RunPlayScene() {
   GameWorld& world = World;
-  PollHeldKeys(world);
-  DrawBackground(world.map);
-  AgeAttackBoxes(world);
-  UpdateStageObjects(world);
-  DrawCheckpointsAndDoors(world);
-  UpdateEnemies(world);
-  UpdateAndDrawPlayer(world, Keys);
-  DrawFrontBackground(world.map);
-  DrawMap(world.map);
-  UpdateProjectiles();
-  UpdateEffects(world);
-  ResolveCombat(world);
-  int32_t result = StepMissAndClear(world);
+  int32_t result = RunStagePass(world, StagePass::Play);
 
   const ExitDoor& door = world.doors[0];
   bool doorTaken = door.state == DoorOpened &&
