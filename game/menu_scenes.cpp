@@ -13,6 +13,7 @@ namespace {
 
 constexpr int Overwrite = 0;  // transparency flag: the picture covers what is below
 constexpr int WithAlpha = 1;
+constexpr int FromTheStart = 1;  // each menu sound plays from its beginning
 
 enum TitleItem { TitleStart = 0, TitleOptions = 1, TitleQuit = 2, TitleItemCount = 3 };
 enum OptionsItem { OptionsMusic = 0, OptionsSound = 1, OptionsItemCount = 2 };
@@ -32,6 +33,7 @@ constexpr int32_t PictureStep = 2;
 constexpr int FirstStage = 1;
 constexpr int FirstArea = 1;
 
+// index within 0..count-1, an index outside taking the nearest end.
 int32_t Clamped(int32_t index, int32_t count) {
   if (index < 0) return 0;
   if (index >= count) return count - 1;
@@ -115,7 +117,7 @@ void SliderInput() {
 
 void MenuInput(int32_t itemCount) {
   if (Keys.pressed[KeyEnter] || Keys.pressed[KeyZ]) {
-    StartSound(SeHandles[SeConfirm], PlayOnce, 1);
+    StartSound(SeHandles[SeConfirm], PlayOnce, FromTheStart);
     SceneTimer = 1;
     OptionsCancelled = 0;
   } else if (Keys.pressed[KeyEsc]) {
@@ -125,11 +127,11 @@ void MenuInput(int32_t itemCount) {
   if (Keys.pressed[KeyUp]) {
     if (MenuCursor > 0) {
       MenuCursor -= 1;
-      StartSound(SeHandles[SeSelect], PlayOnce, 1);
+      StartSound(SeHandles[SeSelect], PlayOnce, FromTheStart);
     }
   } else if (Keys.pressed[KeyDown] && MenuCursor < itemCount - 1) {
     MenuCursor += 1;
-    StartSound(SeHandles[SeSelect], PlayOnce, 1);
+    StartSound(SeHandles[SeSelect], PlayOnce, FromTheStart);
   }
 }
 

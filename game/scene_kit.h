@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+// The scenes, by the numbers CurrentScene holds.
 enum Scene {
   SceneTitle = 1, SceneReady = 9, ScenePlay = 10, ScenePause = 20, SceneAreaOut = 23,
   SceneAreaIn = 24, SceneStageClear = 40, SceneOptions = 50, ScenePrologue = 100,
@@ -36,14 +37,17 @@ constexpr int EndingPictureCount = 8;
 extern int32_t TitleImages[TitlePictureCount];
 // The pause menu with each of its three items chosen.
 extern int32_t PauseMenuImages[PauseMenuPictureCount];
-// The music and sound sliders of the options screen at each option level.
+// The music slider of the options screen at each option level.
 extern int32_t BgmLevelImages[VolumeLevelCount];
+// The sound-effect slider of the options screen at each option level.
 extern int32_t SeLevelImages[VolumeLevelCount];
-// The pictures of the prologue and of the ending, in their order.
+// The pictures of the prologue, in their order.
 extern int32_t PrologueImages[ProloguePictureCount];
+// The pictures of the ending, in their order.
 extern int32_t EndingImages[EndingPictureCount];
-// The banners of the ready and the stage-clear scenes: two 512x64 halves, one above the other.
+// The ready banner: two 512x64 halves, one above the other.
 extern int32_t ReadyBanner;
+// The stage-clear banner, made as the ready banner.
 extern int32_t StageClearBanner;
 // The black picture the fades draw over the screen.
 extern int32_t BlackImage;
