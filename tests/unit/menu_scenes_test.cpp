@@ -9,7 +9,8 @@
 #include <unistd.h>
 
 #include "game/input.h"
-#include "game/scenes.h"
+#include "game/menu_scenes.h"
+#include "game/scene_kit.h"
 #include "game/sound.h"
 #include "game/world.h"
 #include "platform/platform.h"

@@ -16,6 +16,8 @@
 #include "game/scenes.h"
 #include "game/sound.h"
 #include "game/stage_files.h"
+#include "game/stage_pass.h"
+#include "game/sequences.h"
 #include "game/world.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
@@ -243,6 +245,43 @@ TEST_F(StageScenesTest, ReadyLastsByItsStartValueAndPassesTheStageOnceAtTwo) {
     EXPECT_EQ(moves, 1) << "one stage pass only";
     EXPECT_EQ(moveFrame, 2 - c.start) << "the pass falls on t = 2";
     EXPECT_EQ(World.HeldKeys, static_cast<uint32_t>(HeldRight)) << "the held keys are not read";
+  }
+}
+
+// The ready scene's pass of the stage is a play frame without reading the
+// held keys, without damage and without the miss step.
+TEST_F(StageScenesTest, ReadyPassLeavesOutHeldKeysDamageAndTheMissStep) {
+  struct Case {
+    const char* name;
+    StagePass pass;
+    uint32_t heldAfter;
+    int32_t lifeAfter, missCounterAfter, result;
+  } cases[] = {
+      {"play", StagePass::Play, 0, 11, 120, StepMissOver},
+      {"ready", StagePass::Ready, HeldRight, 12, 119, StepContinue},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    World.life = World.maxLife = 12;
+    World.HeldKeys = HeldRight;  // no key is down now
+    World.missCounter = 119;     // the miss sequence's last step is due
+    // A still bullet on the player, wide enough to reach them wherever the
+    // frame's move puts them.
+    World.PlayerSprites[0].radius = 26;
+    World.player.bodySprite = &World.PlayerSprites[0];
+    World.BulletSprites[0].radius = 60;
+    Bullet& b = World.bullets[0];
+    b.state = 1;
+    b.x = World.player.x;
+    b.y = World.player.y;
+    b.sprite = &World.BulletSprites[0];
+    b.canHit = 1;
+    b.vanishOnHit = 1;
+    EXPECT_EQ(RunStagePass(World, c.pass), c.result);
+    EXPECT_EQ(World.HeldKeys, c.heldAfter);
+    EXPECT_EQ(World.life, c.lifeAfter);
+    EXPECT_EQ(World.missCounter, c.missCounterAfter);
   }
 }
 
