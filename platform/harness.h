@@ -45,7 +45,3 @@ void SetImageTrimming(bool enabled);
 // Bytes of pixels the loaded images hold now (4 a pixel of every texture
 // they keep), for tests of what is kept and what is made only when needed.
 long long HeldImageBytes();
-
-// Why the last InitPlatform answered -1, for the program's message; empty
-// when it did not fail.
-std::string PlatformStartError();
