@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Before InitPlatform: no visible window (SDL's dummy video driver, the
 // software renderer, the dummy audio device), and PresentFrame does not wait.
@@ -23,7 +24,6 @@ bool SaveDrawTargetPng(const std::string& path);
 // and how the game draws (not what the pixels become). Each entry names the
 // operation and its arguments in order; the blend mode, opacity and tint in
 // force at the call are recorded with it. nullptr stops logging.
-#include <vector>
 struct DrawCall {
   std::string op;            // "DrawImageInt", "DrawImageQuad", ...
   int image = 0;
@@ -45,3 +45,22 @@ void SetImageTrimming(bool enabled);
 // Bytes of pixels the loaded images hold now (4 a pixel of every texture
 // they keep), for tests of what is kept and what is made only when needed.
 long long HeldImageBytes();
+
+// Sound without a device, for tests that check what the game plays and at
+// which level. Sounds are mixed at 44100 Hz, stereo, 16-bit.
+
+// Mixes the next `frames` interleaved stereo frames of everything playing into
+// `out` (2 * frames samples) and moves every play on by as much, as the audio
+// device does when it asks for more. An open device takes its share of the
+// same output, so a test that reads it does not start the platform.
+void MixSoundOutput(int16_t* out, int frames);
+// A new sound made of the given interleaved stereo frames, played as a loaded
+// WAV would be. playBuffers as for LoadSoundFile. The sound handle, or -1
+// (fewer than one frame, or no handle left).
+int AddSoundFrames(std::vector<int16_t> frames, int playBuffers);
+// Frees every sound; their handles become invalid, and the next sound loaded
+// or added gets handle 1.
+void ReleaseAllSounds();
+// What SetSoundLevel's level does to a sample, in 1/65536: a sample s of a
+// sound at that level is mixed as (s * gain + 32768) >> 16.
+int SoundLevelGain(int level);

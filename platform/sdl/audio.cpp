@@ -5,8 +5,10 @@
 #include <SDL.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "platform/harness.h"
 #include "platform/platform.h"
 #include "platform/sdl/decode.h"
 #include "platform/sdl/mixer.h"
@@ -113,3 +115,12 @@ int SetSoundLevel(int level, int sound) { return MixerSetLevel(sound, level); }
 int StartSound(int sound, int playType, int restart) { return MixerStart(sound, playType, restart); }
 int HaltSound(int sound) { return MixerHalt(sound); }
 int IsSoundPlaying(int sound) { return MixerIsPlaying(sound); }
+
+// ---- sound without a device (the harness) ------------------------------------
+
+void MixSoundOutput(int16_t* out, int frames) { MixAudio(out, frames); }
+int AddSoundFrames(std::vector<int16_t> frames, int playBuffers) {
+  return MixerAddEffect(std::move(frames), playBuffers);
+}
+void ReleaseAllSounds() { MixerFreeAll(); }
+int SoundLevelGain(int level) { return LevelToGain(level); }

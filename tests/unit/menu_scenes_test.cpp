@@ -12,8 +12,8 @@
 #include "game/scenes.h"
 #include "game/sound.h"
 #include "game/world.h"
+#include "platform/harness.h"
 #include "platform/platform.h"
-#include "platform/sdl/mixer.h"
 
 namespace fs = std::filesystem;
 
@@ -182,8 +182,8 @@ TEST_F(MenuScenesTest, EndingWaitsWithoutSteppingAndReturnsToTheTitle) {
 // Sounds of our own in the mixer, so that a test can see which music plays.
 void MakeSounds() {
   if (BgmHandles[0] > 0 && IsSoundPlaying(BgmHandles[0]) != -1) return;
-  for (int32_t& h : BgmHandles) h = MixerAddEffect(std::vector<int16_t>(2 * 4800, 16000), 1);
-  for (int32_t& h : SeHandles) h = MixerAddEffect(std::vector<int16_t>(2 * 4800, 16000), 3);
+  for (int32_t& h : BgmHandles) h = AddSoundFrames(std::vector<int16_t>(2 * 4800, 16000), 1);
+  for (int32_t& h : SeHandles) h = AddSoundFrames(std::vector<int16_t>(2 * 4800, 16000), 3);
 }
 
 // A one-row area with the start cell at column 2.
