@@ -1,5 +1,6 @@
 // Hooks for the replay harness and the tests: run headless, feed keys from a
-// script, read back what was drawn. Not used by the game itself.
+// script, read back what was drawn, mix sound without a device. Not used by
+// the game itself.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -51,8 +52,8 @@ long long HeldImageBytes();
 
 // Mixes the next `frames` interleaved stereo frames of everything playing into
 // `out` (2 * frames samples) and moves every play on by as much, as the audio
-// device does when it asks for more. An open device takes its share of the
-// same output, so a test that reads it does not start the platform.
+// device does when it asks for more. An open device pulls the same output at
+// the same time, so tests that read it here do not start the platform.
 void MixSoundOutput(int16_t* out, int frames);
 // A new sound made of the given interleaved stereo frames, played as a loaded
 // WAV would be. playBuffers as for LoadSoundFile. The sound handle, or -1

@@ -1,5 +1,5 @@
-// The sound operations of the platform: loading files into the mixer, and the
-// audio device that plays the mixer's output.
+// The sound operations of the platform: loading files into the mixer, the
+// audio device that plays the mixer's output, and the harness's sound hooks.
 #include "platform/sdl/audio.h"
 
 #include <SDL.h>
