@@ -272,9 +272,10 @@ void FillPlacement(GameWorld& world, const char* line) {
                       &v[19], &v[20]);
   if (n < 1) return;                                       // no value at all
   if (world.placementCount >= PlacementCapacity) return;  // no room
-  // An enemy type or a bullet number outside its table cannot be spawned.
+  // An enemy type outside its table cannot be spawned. The bullet number is
+  // kept as read: only a shot uses it, and a shot refuses a number without a
+  // bullet picture.
   if (v[6] < 0 || v[6] >= EnemyTypeCount) return;
-  if (v[14] < 0 || v[14] >= BulletSpriteCount) return;
   EnemyPlacement& p = world.placements[world.placementCount++];
   p.spawnState = v[0];
   p.removal = v[1];
@@ -502,7 +503,10 @@ void StartArea(int stage, int area, const Settings& settings, bool fromCheckpoin
   }
 
   world.needle.state = 0;
+  // A blast is cleared with the bomb: the bomb's own step, which lowers the
+  // flag, no longer runs once its state is 0.
   world.bomb.state = 0;
+  world.bomb.blast = 0;
   for (Bullet& b : world.bullets) b.state = 0;
   for (Beam& b : world.beams) b.active = 0;
   for (Enemy& e : world.enemies) e.active = 0;

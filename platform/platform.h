@@ -117,14 +117,15 @@ int OpenDataFile(const char* path, int flags);
 // for an invalid handle, a null buffer or a capacity below 1.
 int ReadTextLine(char* buffer, int capacity, int file);
 // Reads values by a scanf-like format of "%d" conversions and literal text.
-// "%d" skips spaces, CR and LF (not tabs) and reads an optional sign and
-// decimal digits; a value beyond the int range is clamped to INT_MIN/INT_MAX.
+// "%d" skips spaces, CR and LF (not tabs) and reads an optional minus sign
+// and decimal digits (a plus sign cannot start a value); a value beyond the
+// int range is clamped to INT_MIN/INT_MAX.
 // A space in the format skips the same characters; any other character must
 // come next in the file. Answers the number of values stored; -1 when the end
 // of the file came before the first one. When the next character cannot start
-// a value (a tab, a letter, a lone sign) the answer is the count stored so far
-// (0 for the first) and that character is left unread, so a loop that reads
-// until -1 must also stop at a short count or it would never end.
+// a value (a tab, a letter, a plus sign, a lone minus) the answer is the count
+// stored so far (0 for the first) and that character is left unread, so a loop
+// that reads until -1 must also stop at a short count or it would never end.
 // Shares the read position with ReadTextLine: after a value, ReadTextLine
 // reads the rest of its line.
 int ReadFormatted(int file, const char* format, ...);

@@ -35,19 +35,17 @@ void SkipSpaces(DataFile& f) {
 
 enum class NumberResult { Stored, NotANumber, EndOfFile };
 
-// Reads an optional sign and decimal digits after skipping spaces, CR and LF.
-// Values beyond the int range clamp to INT_MIN / INT_MAX (all their digits are
-// still consumed). When no digit follows, nothing past the skipped spaces is
-// consumed, the sign included.
+// Reads an optional minus sign and decimal digits after skipping spaces, CR
+// and LF; a plus sign is not part of a number. Values beyond the int range
+// clamp to INT_MIN / INT_MAX (all their digits are still consumed). When no
+// digit follows, nothing past the skipped spaces is consumed, the sign
+// included.
 NumberResult ReadNumber(DataFile& f, int* out) {
   SkipSpaces(f);
   if (f.pos >= f.bytes.size()) return NumberResult::EndOfFile;
   size_t p = f.pos;
-  bool negative = false;
-  if (f.bytes[p] == '-' || f.bytes[p] == '+') {
-    negative = f.bytes[p] == '-';
-    ++p;
-  }
+  const bool negative = f.bytes[p] == '-';
+  if (negative) ++p;
   if (p >= f.bytes.size() || f.bytes[p] < '0' || f.bytes[p] > '9') return NumberResult::NotANumber;
   long long magnitude = 0;
   const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;

@@ -218,10 +218,13 @@ TEST_F(AreaFileTest, IdsOutsideTheirRanges) {
   EXPECT_EQ(Cell(1, 0), 0) << "-1";
   EXPECT_EQ(Cell(2, 0), 0) << "999";
   EXPECT_EQ(Cell(3, 0), 50);
-  // Enemy types outside 0-69 and bullet numbers outside 0-99 are not loaded.
-  ASSERT_EQ(W().placementCount, 1);
-  EXPECT_EQ(W().placements[0].typeId, 69);
-  EXPECT_EQ(W().placements[0].bulletType, 99);
+  // Enemy types outside 0-69 are not loaded; bullet numbers are kept as read
+  // (only a shot looks at them).
+  ASSERT_EQ(W().placementCount, 3);
+  EXPECT_EQ(W().placements[0].bulletType, 100);
+  EXPECT_EQ(W().placements[1].bulletType, -1);
+  EXPECT_EQ(W().placements[2].typeId, 69);
+  EXPECT_EQ(W().placements[2].bulletType, 99);
   // Object types outside 0-49 are not loaded.
   ASSERT_EQ(W().objectCount, 1);
   EXPECT_EQ(W().objects[0].typeSprite, &W().ObjectTypes[49]);
@@ -270,16 +273,26 @@ TEST_F(AreaFileTest, FileEndingInsideASection) {
   EXPECT_EQ(W().doorCount, 0);
 }
 
-TEST_F(AreaFileTest, TextInTheValuePartEndsTheValues) {
-  ASSERT_TRUE(Load(1, 9));
-  EXPECT_EQ(M().startColumn, 1);
-  EXPECT_EQ(M().backgroundWidth, 640);
-  EXPECT_EQ(M().backgroundHeight, 0);
-  for (int r = 0; r < 2; ++r) {
-    for (int c = 0; c < 2; ++c) EXPECT_EQ(Cell(c, r), 0) << c << "," << r;
+// Text, or a number written with a plus sign, where the background height
+// should be: it and every later value read as 0, and the line part starts
+// with the rest of that line.
+TEST_F(AreaFileTest, AValueThatCannotBeReadEndsTheValues) {
+  const struct {
+    int stage, area;
+    const char* what;
+  } cases[] = {{1, 9, "abc"}, {5, 2, "+480"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Load(c.stage, c.area));
+    EXPECT_EQ(M().startColumn, 1);
+    EXPECT_EQ(M().backgroundWidth, 640);
+    EXPECT_EQ(M().backgroundHeight, 0);
+    for (int r = 0; r < 2; ++r) {
+      for (int col = 0; col < 2; ++col) EXPECT_EQ(Cell(col, r), 0) << col << "," << r;
+    }
+    ASSERT_EQ(W().placementCount, 1);
+    ExpectPlacement(W().placements[0], PlacementA);
   }
-  ASSERT_EQ(W().placementCount, 1);
-  ExpectPlacement(W().placements[0], PlacementA);
 }
 
 // Area files that cannot be used leave an empty room with a floor and say so.
@@ -494,6 +507,21 @@ TEST_F(StartAreaTest, ClearsTheEntityTablesButNotTheEffects) {
   EXPECT_EQ(World.pauseAllowed, 1);
   EXPECT_EQ(World.bossBeaten, 0);
   for (int i = 0; i < SettingsSlots; ++i) EXPECT_EQ(World.areaSettings[i], i + 20);
+}
+
+// Three enemies that never shoot, alike but for their bullet numbers, all come
+// out at the start of the area.
+TEST_F(StartAreaTest, BulletNumbersWithoutAPictureStillSpawnTheirEnemies) {
+  StartArea(5, 1, settings_, false, false);
+  ASSERT_EQ(World.placementCount, 3);
+  int live = 0;
+  for (const Enemy& e : World.enemies) live += e.active != 0;
+  EXPECT_EQ(live, 3);
+  const int numbers[] = {-1, 100, 0};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(World.placements[i].bulletType, numbers[i]);
+    EXPECT_EQ(World.enemies[World.placements[i].enemySlot].bulletNumber, numbers[i]);
+  }
 }
 
 TEST_F(StartAreaTest, BossStageSetsUpNoDoor) {

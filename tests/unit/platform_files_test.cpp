@@ -161,7 +161,8 @@ TEST(ReadFormatted, ReadsSignedValuesAcrossSpacesAndLines) {
   };
   const Case cases[] = {
       {"spread over lines", "3 4\r\n  -5\r\n\r\n6\n7\r8", {3, 4, -5, 6, 7, 8}, -1},
-      {"plus sign and zeros", "+12 007 -0", {12, 7, 0}, -1},
+      {"leading zeros", "007 -0", {7, 0}, -1},
+      {"a plus sign is not read", "5 +12 6", {5}, 0},
       {"trailing spaces", "1 \r\n \r\n", {1}, -1},
       {"empty file", "", {}, -1},
       {"only separators", " \r\n\n", {}, -1},

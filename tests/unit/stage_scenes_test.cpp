@@ -432,6 +432,40 @@ TEST_F(StageScenesTest, PauseRetryStartsFromTheCheckpointWhateverTheRetryMode) {
   }
 }
 
+// A bomb thrown, Esc pressed in the frame its blast rises, then Retry: the new
+// area starts without a blast, so the player makes no blast box while playing.
+TEST_F(StageScenesTest, RetryInTheFrameOfABlastLeavesNoBlastBehind) {
+  // The first run finds the frame in which the blast rises.
+  CurrentScene = ScenePlay;
+  Frame({KeyC});
+  int blastFrame = 1;
+  while (World.bomb.blast == 0 && blastFrame < 200) {
+    Frame();
+    ++blastFrame;
+  }
+  ASSERT_EQ(World.bomb.blast, 1) << "the bomb never went off";
+
+  Reset();
+  CurrentScene = ScenePlay;
+  Frame({KeyC});
+  for (int f = 2; f < blastFrame; ++f) Frame();
+  Frame({KeyEsc});
+  ASSERT_EQ(World.bomb.blast, 1);
+  ASSERT_EQ(CurrentScene, ScenePause);
+  Frame({KeyDown});
+  Frame({KeyEnter});
+  for (int f = 0; f < 100 && CurrentScene == ScenePause; ++f) Frame();
+  ASSERT_EQ(CurrentScene, SceneReady);
+  EXPECT_EQ(World.bomb.state, 0);
+  EXPECT_EQ(World.bomb.blast, 0);
+  for (int f = 0; f < 200 && CurrentScene == SceneReady; ++f) Frame();
+  ASSERT_EQ(CurrentScene, ScenePlay);
+  for (int f = 0; f < 30; ++f) {
+    Frame();
+    for (const AttackBox& box : World.attackBoxes) ASSERT_EQ(box.kind, 0) << "play frame " << f;
+  }
+}
+
 // ---- area change ---------------------------------------------------------------------------
 
 TEST_F(StageScenesTest, AreaOutFadesOverSixtyFramesAndStartsTheNextAreaKeepingTheLife) {
