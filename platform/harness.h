@@ -39,6 +39,11 @@ void SetDrawLog(std::vector<DrawCall>* log);
 // handle 0 or -1 are logged too).
 void RecordDraw(const DrawCall& call);
 
+// A log of the sounds started while it is set: the sound handle of every
+// StartSound call, in order, whether or not the start succeeded. nullptr
+// stops logging.
+void SetSoundStartLog(std::vector<int>* log);
+
 // Whether images loaded from now on may keep only the box around their
 // visible pixels (on by default). Off, every image keeps all its pixels: for
 // tests that check a trimmed image draws exactly like an untrimmed one.

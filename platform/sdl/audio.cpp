@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/decode.h"
 #include "platform/sdl/mixer.h"
+#include "platform/sdl/quiet.h"
 
 namespace {
 
@@ -35,6 +37,16 @@ SDL_AudioDeviceID OpenDevice() {
   return SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
 }
 
+// Starts the audio subsystem and opens the device, with the audio libraries'
+// own complaints about drivers and cards kept off the terminal.
+void OpenQuietly() {
+  MutedStderr quiet;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    g_subsystemStarted = true;
+    g_device = OpenDevice();
+  }
+}
+
 }  // namespace
 
 int AudioInit(bool headless) {
@@ -43,20 +55,16 @@ int AudioInit(bool headless) {
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     g_driverHintSet = true;
   }
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-    g_subsystemStarted = true;
-    g_device = OpenDevice();
-  }
+  OpenQuietly();
   if (!g_device && !headless) {
-    // No sound card: go on silently with the dummy driver.
+    // No sound card: say so once, and go on silently with the dummy driver.
+    std::fprintf(stderr, "Tindrelle runs without sound: no audio device could be opened (%s)\n",
+                 SDL_GetError());
     if (g_subsystemStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     g_subsystemStarted = false;
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     g_driverHintSet = true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-      g_subsystemStarted = true;
-      g_device = OpenDevice();
-    }
+    OpenQuietly();
   }
   if (!g_device) return -1;
   MixerUseDevice(g_device);
@@ -112,7 +120,16 @@ int LoadSoundFile(const char* path, int playBuffers, int) {
 
 int SetSoundLoopStart(int milliseconds, int sound) { return MixerSetLoopStart(sound, milliseconds); }
 int SetSoundLevel(int level, int sound) { return MixerSetLevel(sound, level); }
-int StartSound(int sound, int playType, int restart) { return MixerStart(sound, playType, restart); }
+namespace {
+std::vector<int>* soundStartLog = nullptr;
+}
+
+void SetSoundStartLog(std::vector<int>* log) { soundStartLog = log; }
+
+int StartSound(int sound, int playType, int restart) {
+  if (soundStartLog) soundStartLog->push_back(sound);
+  return MixerStart(sound, playType, restart);
+}
 int HaltSound(int sound) { return MixerHalt(sound); }
 int IsSoundPlaying(int sound) { return MixerIsPlaying(sound); }
 

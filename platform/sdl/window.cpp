@@ -11,6 +11,8 @@
 #include "platform/platform.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/backend.h"
+#include "platform/sdl/pacing.h"
+#include "platform/sdl/quiet.h"
 
 namespace {
 
@@ -36,7 +38,7 @@ struct Screen {
   SDL_Texture* backScreen = nullptr;  // windowed: the back screen drawn to
   bool vsync = false;
   double displayHz = 60.0;
-  Uint64 lastPresent = 0;
+  int64_t lastPresent = 0;  // when the last present was let through (monotonic ns)
 };
 
 Settings settings;
@@ -119,35 +121,20 @@ bool OpenWindow() {
   return SDL_SetRenderTarget(screen.renderer, screen.backScreen) == 0;
 }
 
-void WaitUntil(Uint64 deadline) {
-  const Uint64 frequency = SDL_GetPerformanceFrequency();
-  for (;;) {
-    Uint64 now = SDL_GetPerformanceCounter();
-    if (now >= deadline) return;
-    Uint64 remainingMs = (deadline - now) * 1000 / frequency;
-    // Sleep most of the remainder, spin the last two milliseconds.
-    if (remainingMs > 2) SDL_Delay(static_cast<Uint32>(remainingMs - 2));
-  }
-}
-
 // Keeps presents at most one per refresh: with working vsync the present has
 // already waited and nothing more happens; without it (or when vsync does not
-// block, e.g. a hidden window) the frame is held until 1/60 s (or one refresh
+// block, e.g. a hidden window) the frame sleeps until 1/60 s (or one refresh
 // of the display) has passed since the previous present.
 void PaceFrame() {
-  const Uint64 frequency = SDL_GetPerformanceFrequency();
   const double hz = screen.vsync ? screen.displayHz : 60.0;
-  const Uint64 period = static_cast<Uint64>(frequency / hz);
-  Uint64 now = SDL_GetPerformanceCounter();
-  if (screen.lastPresent != 0) {
-    Uint64 deadline = screen.lastPresent + period;
-    bool tooFast = screen.vsync ? now - screen.lastPresent < period * 9 / 10 : now < deadline;
-    if (tooFast) {
-      WaitUntil(deadline);
-      now = deadline;
-    }
+  const int64_t period = static_cast<int64_t>(1e9 / hz);
+  int64_t now = MonotonicNow();
+  int64_t due = PresentDue(screen.lastPresent, now, period, screen.vsync);
+  if (due > now) {
+    SleepUntil(due);
+    due = CadenceMark(due, MonotonicNow());
   }
-  screen.lastPresent = now;
+  screen.lastPresent = due;
 }
 
 }  // namespace
@@ -212,7 +199,12 @@ int InitPlatform() {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, settings.keepRunningInactive ? "0" : "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   startError.clear();
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  int started;
+  {
+    MutedStderr quiet;  // the drivers that find no display say so themselves
+    started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+  if (started != 0) {
     startError = std::string("video could not start: ") + SDL_GetError();
     return -1;
   }

@@ -1,7 +1,7 @@
 // Whole-game scenarios: the replay harness runs the game from a key script and
 // the trace it writes is checked against what a player must see: the full
-// playthrough from the title to Quit, and the restart after a miss. Each TEST
-// here is a CTest test of its own.
+// playthrough from the title to Quit, a fair first minute of stage 1, and the
+// restart after a miss. Each TEST here is a CTest test of its own.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -97,6 +97,15 @@ long FindRow(const std::vector<TraceRow>& rows, long from, Pred pred) {
   return -1;
 }
 
+// Plays a key script on the demo data and reads the trace it wrote.
+std::vector<TraceRow> PlayScript(const std::string& keys, long frames, const std::string& start,
+                                 const std::string& name) {
+  TempDir dir(name);
+  fs::path trace = dir.path() / "trace.tsv";
+  EXPECT_EQ(RunHarness(DemoData, keys, frames, start, trace), 0);
+  return ReadTrace(trace);
+}
+
 struct MissRun {
   std::vector<TraceRow> rows;
   long death = -1;      // first row with the player no longer alive
@@ -121,11 +130,8 @@ MissRun RunMiss(const std::string& dataDir, const std::string& keys, const std::
 // ---- the full playthrough --------------------------------------------------
 
 TEST(Scenario, FullPlaythroughFromTitleToQuit) {
-  TempDir dir("playthrough");
-  fs::path trace = dir.path() / "trace.tsv";
   const long frameLimit = 20000;
-  ASSERT_EQ(RunHarness(DemoData, "playthrough.keys", frameLimit, "", trace), 0);
-  std::vector<TraceRow> rows = ReadTrace(trace);
+  std::vector<TraceRow> rows = PlayScript("playthrough.keys", frameLimit, "", "playthrough");
   ASSERT_FALSE(rows.empty());
 
   // The run ended by the title's Quit item, well before the frame limit ran out.
@@ -173,6 +179,47 @@ TEST(Scenario, FullPlaythroughFromTitleToQuit) {
     int scene = rows[i].Int("scene");
     EXPECT_TRUE(scene == SceneEnding || scene == SceneTitle) << "frame " << i << " scene " << scene;
   }
+}
+
+// ---- the first minute of stage 1 ---------------------------------------------
+
+// A player who stands at the start of stage 1 area 1 and reads the screen for
+// ten seconds is left alone: full life all the while, though the first sprout
+// is live on the first screen.
+TEST(Scenario, StandingStillAtTheStartOfStageOneKeepsFullLife) {
+  const long tenSeconds = 600;
+  std::vector<TraceRow> rows = PlayScript("stand_still.keys", tenSeconds, "1:1", "stand-still");
+  ASSERT_EQ(static_cast<long>(rows.size()), tenSeconds);
+  long moved = FindRow(rows, 0, [](const TraceRow& r) {
+    return r.Int("scene") != ScenePlay || r.Int("area") != 1 || r.Num("playerX") != 90.0;
+  });
+  EXPECT_EQ(moved, -1) << "the player left the start";
+  long alone = FindRow(rows, 0, [](const TraceRow& r) { return r.Int("liveEnemies") == 0; });
+  EXPECT_EQ(alone, -1) << "the first sprout is not live all the while";
+  long hurt = FindRow(rows, 0, [](const TraceRow& r) { return r.Int("life") != 12 || r.Int("alive") != 1; });
+  EXPECT_EQ(hurt, -1) << "life " << rows[hurt < 0 ? 0 : hurt].Int("life") << " at frame " << hurt;
+}
+
+// Walking right and striking what comes gets through the first sprout, the
+// step, the crate and the gap to checkpoint 1 (918, 414) without a miss.
+TEST(Scenario, WalkingRightWithTheSwordReachesTheFirstCheckpoint) {
+  std::vector<TraceRow> rows = PlayScript("walk_to_first_checkpoint.keys", 300, "1:1", "first-checkpoint");
+  ASSERT_FALSE(rows.empty());
+  long reached = FindRow(rows, 0, [](const TraceRow& r) {
+    return r.Int("checkpointStage") == 1 && r.Int("checkpointArea") == 1;
+  });
+  ASSERT_GE(reached, 0) << "checkpoint 1 never touched; last x " << rows.back().Num("playerX");
+  EXPECT_EQ(rows[reached].Int("checkpointX"), 918);
+  EXPECT_EQ(rows[reached].Int("checkpointY"), 414);
+  // The first sprout was met on the way and struck down.
+  long sproutGone = FindRow(rows, 0, [](const TraceRow& r) { return r.Int("liveEnemies") == 0; });
+  ASSERT_GE(sproutGone, 0);
+  EXPECT_LT(sproutGone, reached);
+  long missed = FindRow(rows, 0, [](const TraceRow& r) {
+    return r.Int("scene") != ScenePlay || r.Int("area") != 1 || r.Int("alive") != 1 ||
+           r.Int("life") <= 0 || r.Int("missCounter") != 0;
+  });
+  EXPECT_TRUE(missed == -1 || missed > reached) << "a miss at frame " << missed;
 }
 
 // ---- miss and retry --------------------------------------------------------

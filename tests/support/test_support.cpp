@@ -20,6 +20,18 @@ DrawLogScope::DrawLogScope() {
 
 DrawLogScope::~DrawLogScope() { SetDrawLog(nullptr); }
 
+SoundStartScope::SoundStartScope() { SetSoundStartLog(&handles); }
+
+SoundStartScope::~SoundStartScope() { SetSoundStartLog(nullptr); }
+
+int SoundStartScope::Starts(int handle) const {
+  int n = 0;
+  for (int h : handles) n += h == handle;
+  return n;
+}
+
+int SoundStartScope::SeStarts(int slot) const { return Starts(SeHandles[slot]); }
+
 void LoadTestSounds() {
   static bool loaded = false;
   if (loaded) return;

@@ -18,6 +18,21 @@ class DrawLogScope {
   std::vector<DrawCall> calls;
 };
 
+// Records the sounds started while it lives, so that a test can count how
+// often each one was played.
+class SoundStartScope {
+ public:
+  SoundStartScope();
+  ~SoundStartScope();
+  SoundStartScope(const SoundStartScope&) = delete;
+  SoundStartScope& operator=(const SoundStartScope&) = delete;
+  // How many times the sound with this handle was started.
+  int Starts(int handle) const;
+  // How many times the effect of this slot was played.
+  int SeStarts(int slot) const;
+  std::vector<int> handles;
+};
+
 // Gives every sound-effect slot a short sound of its own (a WAV written to a
 // temporary folder and loaded once per process).
 void LoadTestSounds();

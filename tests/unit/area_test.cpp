@@ -175,6 +175,28 @@ TEST_F(AreaFileTest, ValuesSpreadOverLinesAndNoGate) {
   EXPECT_EQ(W().doors[0].x, 600.0f);
 }
 
+// Only a gate flag of 1 reads a gate cell; any other flag is kept as read and
+// the next value is the background width.
+TEST_F(AreaFileTest, GateFlagsOtherThanOneReadNoGateCell) {
+  const struct {
+    int area, flag;
+  } cases[] = {{3, 7}, {4, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flag);
+    ASSERT_TRUE(Load(5, c.area));
+    EXPECT_EQ(M().hasGate, c.flag);
+    EXPECT_EQ(M().gateColumn, -200);
+    EXPECT_EQ(M().gateRow, -200);
+    EXPECT_EQ(M().backgroundWidth, 640);
+    EXPECT_EQ(M().backgroundHeight, 480);
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(M().gateFrames[k], 900 + k) << "no gate set copied";
+    const int rows[2][3] = {{1, 2, 3}, {4, 5, 6}};
+    for (int r = 0; r < 2; ++r) {
+      for (int col = 0; col < 3; ++col) EXPECT_EQ(Cell(col, r), rows[r][col]) << col << "," << r;
+    }
+  }
+}
+
 TEST_F(AreaFileTest, StageOneAreaTwelveAndStageElevenAreaTwoShareAFile) {
   ASSERT_TRUE(Load(11, 2));
   EXPECT_EQ(M().loadedStage, 11);
@@ -455,16 +477,17 @@ TEST_F(StartAreaTest, ChoiceOfTheArea) {
 
 TEST_F(StartAreaTest, ExitDoorKeepsLifeAndResetsTheCounters) {
   World.life = 5;
-  World.maxLife = 12;
+  World.maxLife = 9;
   World.missCounter = 3;
   World.clearCounter = 4;
   StartArea(1, 2, settings_, false, true);
   EXPECT_EQ(World.life, 5);
-  EXPECT_EQ(World.maxLife, 12);
+  EXPECT_EQ(World.maxLife, 9);
   EXPECT_EQ(World.missCounter, 0);
   EXPECT_EQ(World.clearCounter, 0);
   StartArea(1, 2, settings_, false, false);
   EXPECT_EQ(World.life, 12);
+  EXPECT_EQ(World.maxLife, 12);
 }
 
 TEST_F(StartAreaTest, ClearsTheEntityTablesButNotTheEffects) {

@@ -126,6 +126,9 @@ const BackgroundCase BackgroundCases[] = {
     {"18 columns, far right", 18, 30, 700, 480, 8, 0, -60, 0, 640, 480},
     {"18 columns, middle", 18, 30, 700, 480, 4, 0, -30, 0, 670, 480},
     {"map smaller than the view", 10, 8, 800, 600, 0, 0, 0, 0, 800, 600},
+    // The product 2372 x camera rounded to float is 4588000 exactly, so the
+    // offset is -1550; worked in double it stays above and truncates to -1549.
+    {"product in single precision", 100, 30, 3012, 480, 1934.23267f, 0, -1550, 0, 1462, 480},
 };
 
 TEST_F(Drawing, BackgroundsFollowTheCameraInProportion) {

@@ -63,6 +63,15 @@ class CombatTest : public ::testing::Test {
     b.life = 1;
     return b;
   }
+  // A flying needle of hit radius 5 and damage 50 at (x, y).
+  void FlyNeedle(float x, float y) {
+    w.EnemyTypes[2].radius = 5;
+    w.needle.state = 1;
+    w.needle.sprite = &w.EnemyTypes[2];
+    w.needle.damage = 50;
+    w.needle.x = x;
+    w.needle.y = y;
+  }
   GameWorld& w = World;
 };
 
@@ -201,13 +210,8 @@ TEST_F(CombatTest, RadiusZeroNeverHurtsNorIsHurtAndRadiusMinusOneHurtsByBox) {
 }
 
 TEST_F(CombatTest, NeedleHitsOnlyTheLowerSlotEnemy) {
-  w.EnemyTypes[2].radius = 5;
   w.EnemyTypes[1].radius = 10;
-  w.needle.state = 1;
-  w.needle.sprite = &w.EnemyTypes[2];
-  w.needle.damage = 50;
-  w.needle.x = 100;
-  w.needle.y = 100;
+  FlyNeedle(100, 100);
   Enemy& first = AddEnemy(2, 1, 105, 100, 100);
   Enemy& second = AddEnemy(9, 1, 95, 100, 100);
   ResolveCombat(w);
@@ -466,17 +470,39 @@ TEST_F(CombatTest, ANeedleThatHitsAnEnemyDoesNotAlsoHitTheBoss) {
   w.BossPoses[0].boxRight = 30;
   w.BossPoses[0].boxBottom = 0;
   InitBoss(w.boss, w.BossPoses, 800, 400);
-  w.EnemyTypes[2].radius = 5;
   w.EnemyTypes[1].radius = 10;
-  w.needle.state = 1;
-  w.needle.sprite = &w.EnemyTypes[2];
-  w.needle.damage = 50;
-  w.needle.x = 800;
-  w.needle.y = 400;
+  FlyNeedle(800, 400);
   Enemy& e = AddEnemy(0, 1, 805, 400, 100);
   ResolveCombat(w);
   EXPECT_EQ(e.hp, 50);
   EXPECT_EQ(w.boss.hp, 2300);
+}
+
+// The needle meets an enemy that a sword or blast box has just killed in this
+// frame: it is spent on that enemy (which is hit again and sounds its defeat
+// a second time) and flies on to neither the next enemy nor the boss.
+TEST_F(CombatTest, TheNeedleIsSpentOnAnEnemyABoxKilledInTheSameFrame) {
+  MakeSounds();
+  w.BossPoses[0].boxLeft = -30;
+  w.BossPoses[0].boxTop = -100;
+  w.BossPoses[0].boxRight = -10;  // its box clear of the sword box
+  w.BossPoses[0].boxBottom = 0;
+  InitBoss(w.boss, w.BossPoses, 800, 400);
+  const int bossHp = w.boss.hp;
+  w.EnemyTypes[1].radius = 10;
+  FlyNeedle(800, 400);
+  Enemy& killed = AddEnemy(3, 1, 805, 400, 50);
+  Enemy& next = AddEnemy(7, 1, 795, 400, 100);
+  AddBox(0, 810, 390, 830, 410);  // touches the first enemy only
+  SoundStartScope sounds;
+  ResolveCombat(w);
+  EXPECT_EQ(killed.active, 0);
+  EXPECT_EQ(killed.hp, -50) << "the box and the needle";
+  EXPECT_EQ(w.needle.state, 2);
+  EXPECT_EQ(next.hp, 100);
+  EXPECT_EQ(w.boss.hp, bossHp);
+  EXPECT_EQ(sounds.SeStarts(SeDefeat), 2);
+  EXPECT_EQ(sounds.SeStarts(SeDamage), 0);
 }
 
 TEST_F(CombatTest, CheckpointsPlayTheirSoundAndTheDoorIsSilent) {

@@ -14,6 +14,7 @@
 #include "game/world.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
+#include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -132,14 +133,83 @@ TEST_F(MenuScenesTest, OptionsCancelLeavesSettingsAndFileAlone) {
 }
 
 TEST_F(MenuScenesTest, OptionsSliderStopsAtItsEnds) {
+  MakeSounds();
   CurrentScene = SceneOptions;
   SceneTimer = 0;
   GameSettings.slot[SlotBgmVolume] = 10;
+  GameSettings.slot[SlotSeVolume] = 0;
   CopySettings(GameSettings, EditSettings);
+  SoundStartScope sounds;
   Frame({KeyRight});
   EXPECT_EQ(EditSettings.slot[SlotBgmVolume], 10);
+  EXPECT_EQ(sounds.SeStarts(SeSelect), 0) << "no sound at the top end";
   Frame({KeyRight, KeyLeft});
   EXPECT_EQ(EditSettings.slot[SlotBgmVolume], 9);
+  EXPECT_EQ(sounds.SeStarts(SeSelect), 1);
+  Frame({KeyDown});
+  const int afterDown = sounds.SeStarts(SeSelect);
+  Frame({KeyLeft});
+  EXPECT_EQ(EditSettings.slot[SlotSeVolume], 0);
+  EXPECT_EQ(sounds.SeStarts(SeSelect), afterDown) << "no sound at the bottom end";
+}
+
+// The mixed sample of the one sound that plays alone now.
+int SampleAlone(int handle) {
+  HaltAllSounds();
+  StartSound(handle, PlayOnce, 1);
+  int16_t out[2] = {};
+  MixSoundOutput(out, 1);
+  HaltSound(handle);
+  return out[0];
+}
+int SampleAtVolume(int volume) {
+  return (TestSoundSample * SoundLevelGain(VolumeLevel(volume)) + 32768) >> 16;
+}
+
+// A change is heard at once: the title music and the effects take the edited
+// level in the frame of the press. Leaving with a confirm plays the confirm
+// sound and keeps the edit; leaving with Esc plays nothing and keeps the
+// settings and config.cfg as they were, while the previewed levels stay.
+TEST_F(MenuScenesTest, OptionsPreviewAtOnceAndHowEachWayOutKeepsIt) {
+  const struct {
+    KeySlot key;
+    int confirmSounds;
+    bool saved;
+  } cases[] = {{KeyEnter, 1, true}, {KeyZ, 1, true}, {KeyEsc, 0, false}};
+  MakeSounds();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "key " << c.key);
+    fs::remove("config.cfg");
+    GameSettings.slot[SlotSeVolume] = 5;
+    GameSettings.slot[SlotBgmVolume] = 5;
+    ApplyVolumes(GameSettings);
+    CurrentScene = SceneOptions;
+    SceneTimer = 0;
+    MenuCursor = 0;
+    CopySettings(GameSettings, EditSettings);
+    HaltAllSounds();
+    PlayBgmLooped(BgmTitle);
+
+    Frame({KeyRight});  // music 5 -> 6
+    HaltSound(SeHandles[SeSelect]);
+    int16_t out[2] = {};
+    MixSoundOutput(out, 1);
+    EXPECT_EQ(out[0], SampleAtVolume(6)) << "the title music takes the new level in that frame";
+    Frame({KeyDown});
+    Frame({KeyLeft});  // effects 5 -> 4
+    SoundStartScope sounds;
+    Frame({c.key});
+    EXPECT_EQ(sounds.SeStarts(SeConfirm), c.confirmSounds);
+    for (int f = 0; f < 100 && CurrentScene == SceneOptions; ++f) Frame();
+    ASSERT_EQ(CurrentScene, SceneTitle);
+
+    EXPECT_EQ(GameSettings.slot[SlotBgmVolume], c.saved ? 6 : 5);
+    EXPECT_EQ(GameSettings.slot[SlotSeVolume], c.saved ? 4 : 5);
+    EXPECT_EQ(fs::exists("config.cfg"), c.saved);
+    EXPECT_EQ(SampleAlone(BgmHandles[BgmTitle]), SampleAtVolume(6));
+    EXPECT_EQ(SampleAlone(SeHandles[SeJump]), SampleAtVolume(4));
+  }
+  HaltAllSounds();
 }
 
 

@@ -166,6 +166,42 @@ TEST(PlayerJump, RisesAndLandsOnTheFloor) {
   EXPECT_EQ(World.player.x, 100.0f);
 }
 
+// Needs the tile collision: a ceiling 6 px above the standing player's head.
+// The player is held against it while the curve rises and stays there for the
+// still frame, with the timer running on; back on the floor the jump ends at
+// once, with time left on the timer.
+TEST(PlayerJump, UnderALowCeilingAndEndedByTheFloor) {
+  ResetWorld(true);
+  for (int col = 0; col < Cols; ++col) gGrid[5 * Cols + col] = 1;  // bottom at y 216
+  constexpr float PressedY = 6 * 36 + 32;
+  constexpr float Sinking[] = {2.0f / 3, 4.0f / 3, 2.0f, 8.0f / 3};  // frames 23 to 26
+  float y = PressedY;
+  int landedAt = -1;
+  for (int k = 0; k <= 41 && landedAt < 0; ++k) {
+    Step(k == 0 ? std::vector<int>{KeySpace} : std::vector<int>{});
+    const PlayerState& p = World.player;
+    if (k <= 2) {
+      EXPECT_EQ(p.y, StandY) << k;
+    } else if (k <= 22) {
+      EXPECT_EQ(p.y, PressedY) << "pressed against the ceiling in frame " << k;
+    } else if (p.inAir == 1) {
+      y += Sinking[k - 23];
+      EXPECT_FLOAT_EQ(p.y, y) << k;
+    }
+    if (p.inAir == 0 && k > 0) {
+      landedAt = k;
+      break;
+    }
+    EXPECT_EQ(p.action, ActJump) << k;
+    EXPECT_EQ(p.actionTimer, 41 - k) << "the ceiling does not shorten the curve, frame " << k;
+  }
+  EXPECT_EQ(landedAt, 26) << "6 px down: 2/3, 4/3, 2, then the floor";
+  EXPECT_EQ(World.player.y, StandY);
+  EXPECT_EQ(World.player.action, ActIdle) << "the floor ends the jump at once";
+  EXPECT_EQ(World.player.jumping, 0);
+  EXPECT_GT(World.player.actionTimer, 0) << "with time left on the curve";
+}
+
 TEST(PlayerFall, OffALedgeVelocityTimeline) {
   ResetWorld(false);  // nothing underfoot
   const float expected[] = {8,         4.0f / 3, 2,        8.0f / 3, 10.0f / 3, 4,
@@ -369,6 +405,73 @@ TEST(PlayerActionKeys, ActionsStartFromJumpRecoverAndKnockbackEndButNotDuringAct
     EXPECT_EQ(World.player.action, c.action) << c.from << " key " << c.key;
     EXPECT_EQ(World.needle.state, 0);
     EXPECT_EQ(World.bomb.state, 0);
+  }
+}
+
+// The frame of an action key press still takes the walking step of the state
+// the player was in; the action's own frames do not.
+TEST(PlayerActionKeys, ThePressFrameKeepsTheWalkingStep) {
+  struct Case {
+    int from;
+    int key;
+    uint32_t held;
+    float step;
+  };
+  const Case cases[] = {
+      {ActIdle, KeyZ, HeldRight, 4},    {ActIdle, KeyX, HeldLeft, -4},
+      {ActJump, KeyC, HeldRight, 4},    {ActRecover, KeyZ, HeldLeft, -4},
+      {ActKnockbackEnd, KeyZ, HeldRight, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "from " << c.from << " key " << c.key);
+    ResetWorld(true);
+    PlayerState& p = World.player;
+    p.action = c.from;
+    p.actionTimer = c.from == ActJump ? 1 : 3;
+    p.jumping = c.from == ActJump;
+    p.knockEndCause = 2.0f;  // ended by landing: no knockback speed
+    p.invincibility = 10;
+    Step({c.key}, c.held);
+    EXPECT_GE(p.action, ActSword);
+    EXPECT_LE(p.action, ActBomb + 1);
+    EXPECT_EQ(p.x, 100.0f + c.step);
+    Step({}, c.held);
+    EXPECT_EQ(p.x, 100.0f + c.step) << "no step in the action's next frame";
+  }
+}
+
+// An action started in the air: no gravity while it lasts, so the player hangs
+// where the press found him; an action pressed again in the first recovery
+// frame keeps him there.
+TEST(PlayerActionKeys, ActionsStartedInTheAirHoldThePlayerAloft) {
+  struct Case {
+    int key;
+    int frames;  // of the action
+  };
+  const Case cases[] = {{KeyZ, 20}, {KeyX, 20}, {KeyC, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "key " << c.key);
+    ResetWorld(false);
+    PlayerState& p = World.player;
+    p.y = 200;
+    p.action = ActJump;
+    p.actionTimer = 30;  // rising
+    p.jumping = 1;
+    p.inAir = 1;
+    // The action, then the same action again in the first recovery frame;
+    // the needle and the bomb are taken back so that they can go again.
+    for (int k = 0; k < 2 * c.frames; ++k) {
+      if (k == c.frames) {
+        ASSERT_EQ(p.action, ActRecover);
+        World.needle.state = 0;
+        World.bomb.state = 0;
+      }
+      Step(k % c.frames == 0 ? std::vector<int>{c.key} : std::vector<int>{});
+      ASSERT_EQ(p.y, 200.0f) << "frame " << k;
+    }
+    ASSERT_EQ(p.action, ActRecover);
+    Step();
+    EXPECT_EQ(p.y, 208.0f) << "the recovery falls at 8 a frame";
   }
 }
 

@@ -466,6 +466,59 @@ TEST_F(StageScenesTest, RetryInTheFrameOfABlastLeavesNoBlastBehind) {
   }
 }
 
+// The frozen scenes leave the hit flashes where they are, undrawn, and draw the
+// player only while he is alive (a miss may be running under the pause).
+TEST_F(StageScenesTest, FrozenScenesNeitherStepNorDrawFlashesNorADeadPlayer) {
+  constexpr int32_t FlashPicture = 7050;
+  constexpr int32_t FirstPlayerPicture = 7100;
+  const struct {
+    const char* name;
+    int32_t scene, timer;
+    bool alive;
+  } cases[] = {
+      {"pause", ScenePause, 0, true},         {"pause in a miss", ScenePause, 0, false},
+      {"ready banner", SceneReady, 10, true}, {"area change", SceneAreaOut, 5, false},
+      {"stage clear", SceneStageClear, 30, false}, {"boss beaten", SceneBossBeaten, 5, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    SpriteRecord flash;
+    flash.handle = FlashPicture;
+    Effect& e = World.effects[3];
+    e.active = 1;
+    e.sprite = &flash;
+    e.x = 200;
+    e.y = 100;
+    e.vx = 2;
+    e.size = 10;
+    e.alpha = 200;
+    e.alphaStep = 5;
+    e.lifetime = 50;
+    const Effect before = e;
+    for (int i = 0; i < PlayerSpriteCount; ++i) World.PlayerSprites[i].handle = FirstPlayerPicture + i;
+    World.player.alive = c.alive ? 1 : 0;
+    if (!c.alive) World.missCounter = 10;
+    CurrentScene = c.scene;
+    SceneTimer = c.timer;
+    FadeTimer = -1;
+    MenuCursor = 0;
+    for (int f = 0; f < 3; ++f) {
+      Frame();
+      ASSERT_EQ(CurrentScene, c.scene);
+      EXPECT_TRUE(Calls(FlashPicture).empty()) << "frame " << f;
+      size_t playerCalls = 0;
+      for (int i = 0; i < PlayerSpriteCount; ++i) playerCalls += Calls(FirstPlayerPicture + i).size();
+      EXPECT_EQ(playerCalls, c.alive ? 1u : 0u) << "frame " << f;
+    }
+    EXPECT_EQ(e.active, 1);
+    EXPECT_EQ(e.x, before.x);
+    EXPECT_EQ(e.age, before.age);
+    EXPECT_EQ(e.alpha, before.alpha);
+    EXPECT_EQ(e.size, before.size);
+  }
+}
+
 // ---- area change ---------------------------------------------------------------------------
 
 TEST_F(StageScenesTest, AreaOutFadesOverSixtyFramesAndStartsTheNextAreaKeepingTheLife) {

@@ -9,14 +9,10 @@ command -v Xvfb >/dev/null || { echo "Xvfb not installed: skipped"; exit 77; }
 # the window, crashes now and then under ASan (inside Mesa, not the game).
 # The window is tested in the normal build; the sanitizer run skips it.
 if [ -n "${ASAN_OPTIONS:-}" ]; then echo "sanitizer build: skipped"; exit 77; fi
-# Xvfb picks a free display number itself and writes it to fd 3.
-numberfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -f "$numberfile"' EXIT
-for _ in $(seq 100); do [ -s "$numberfile" ] && break; sleep 0.1; done
-[ -s "$numberfile" ] || { echo "Xvfb did not start"; exit 1; }
-display=":$(tr -d '[:space:]' < "$numberfile")"
+source "$(dirname "$0")/xvfb.sh"
+start_xvfb || { kill $xvfb_pid 2>/dev/null; echo "Xvfb did not start"; exit 1; }
+trap 'kill $xvfb_pid 2>/dev/null' EXIT
+display=$xvfb_display
 cd "$data"
 DISPLAY=$display SDL_AUDIODRIVER=dummy "$game" &
 pid=$!

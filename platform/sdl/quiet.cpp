@@ -1,0 +1,23 @@
+// Muting stderr around the driver probes.
+#include "platform/sdl/quiet.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+MutedStderr::MutedStderr() {
+  std::fflush(stderr);
+  int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null < 0) return;
+  saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (saved_ >= 0) dup2(null, STDERR_FILENO);
+  close(null);
+}
+
+MutedStderr::~MutedStderr() {
+  if (saved_ < 0) return;
+  std::fflush(stderr);
+  dup2(saved_, STDERR_FILENO);
+  close(saved_);
+}

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# What a player sees on the terminal when the game cannot have a display or an
+# audio device: one line from the game, nothing from the libraries under it.
+# Usage: start_messages_test.sh no-display|no-audio GAME CLOSE_WINDOW DATA_DIR
+set -u
+case=$1 game=$2 closer=$3 data=$4
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$data"
+
+# stderr must be exactly one line matching the pattern.
+one_line() {
+  local pattern=$1 lines
+  lines=$(wc -l < "$work/stderr")
+  if [ "$lines" -ne 1 ] || ! grep -q -- "$pattern" "$work/stderr"; then
+    echo "expected one line matching '$pattern' on stderr, got $lines:"
+    cat "$work/stderr"
+    exit 1
+  fi
+  echo "stderr: $(cat "$work/stderr")"
+}
+
+case $case in
+  no-display)
+    # No X or Wayland display, and no runtime folder either (libwayland
+    # complains about that on its own when it is missing).
+    env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy \
+      "$game" 2>"$work/stderr" >/dev/null
+    status=$?
+    [ $status -ne 0 ] || { echo "the game exited 0 without a display"; exit 1; }
+    one_line '^Tindrelle could not start: no display'
+    ;;
+  no-audio)
+    command -v Xvfb >/dev/null || { echo "Xvfb not installed: skipped"; exit 77; }
+    if [ -n "${ASAN_OPTIONS:-}" ]; then echo "sanitizer build: skipped (see window_test.sh)"; exit 77; fi
+    source "$here/xvfb.sh"
+    start_xvfb || { kill $xvfb_pid 2>/dev/null; echo "Xvfb did not start"; exit 1; }
+    trap 'kill $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
+    display=$xvfb_display
+    # ALSA with an empty configuration has no device to open on any machine,
+    # and reports each step of its failed lookup on its own.
+    : > "$work/asound.conf"
+    DISPLAY=$display SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=$work/asound.conf \
+      "$game" 2>"$work/stderr" >/dev/null &
+    pid=$!
+    DISPLAY=$display "$closer" Tindrelle >/dev/null || { kill $pid; echo "no window titled Tindrelle"; exit 1; }
+    for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+    if kill -0 $pid 2>/dev/null; then kill $pid; echo "the game did not end when its window was closed"; exit 1; fi
+    wait $pid
+    status=$?
+    [ $status -eq 0 ] || { echo "the game ended with $status"; cat "$work/stderr"; exit 1; }
+    one_line '^Tindrelle runs without sound'
+    ;;
+  *) echo "unknown case $case"; exit 2 ;;
+esac
