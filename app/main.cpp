@@ -3,7 +3,7 @@
 #include <string>
 
 #include "game/scenes.h"
-#include "platform/harness.h"
+#include "platform/platform.h"
 
 int main() {
   int status = WinMain();

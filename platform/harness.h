@@ -1,8 +1,10 @@
 // Hooks for the replay harness and the tests: run headless, feed keys from a
-// script, read back what was drawn. Not used by the game itself.
+// script, read back what was drawn, mix sound without a device. Not used by
+// the game itself.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Before InitPlatform: no visible window (SDL's dummy video driver, the
 // software renderer, the dummy audio device), and PresentFrame does not wait.
@@ -23,7 +25,6 @@ bool SaveDrawTargetPng(const std::string& path);
 // and how the game draws (not what the pixels become). Each entry names the
 // operation and its arguments in order; the blend mode, opacity and tint in
 // force at the call are recorded with it. nullptr stops logging.
-#include <vector>
 struct DrawCall {
   std::string op;            // "DrawImageInt", "DrawImageQuad", ...
   int image = 0;
@@ -51,6 +52,21 @@ void SetImageTrimming(bool enabled);
 // they keep), for tests of what is kept and what is made only when needed.
 long long HeldImageBytes();
 
-// Why the last InitPlatform answered -1, for the program's message; empty
-// when it did not fail.
-std::string PlatformStartError();
+// Sound without a device, for tests that check what the game plays and at
+// which level. Sounds are mixed at 44100 Hz, stereo, 16-bit.
+
+// Mixes the next `frames` interleaved stereo frames of everything playing into
+// `out` (2 * frames samples) and moves every play on by as much, as the audio
+// device does when it asks for more. An open device pulls the same output at
+// the same time, so tests that read it here do not start the platform.
+void MixSoundOutput(int16_t* out, int frames);
+// A new sound made of the given interleaved stereo frames, played as a loaded
+// WAV would be. playBuffers as for LoadSoundFile. The sound handle, or -1
+// (fewer than one frame, or no handle left).
+int AddSoundFrames(std::vector<int16_t> frames, int playBuffers);
+// Frees every sound; their handles become invalid, and the next sound loaded
+// or added gets handle 1.
+void ReleaseAllSounds();
+// What SetSoundLevel's level does to a sample, in 1/65536: a sample s of a
+// sound at that level is mixed as (s * gain + 32768) >> 16.
+int SoundLevelGain(int level);

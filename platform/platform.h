@@ -3,6 +3,7 @@
 // image or sound operation answers -1 on failure, a file open answers 0.
 // Game code includes this header and nothing of SDL or the decoders.
 #pragma once
+#include <string>
 
 // ---- window and frame -------------------------------------------------------
 
@@ -17,6 +18,9 @@ int SetWindowCaption(const char* caption);
 // Opens the window, the renderer and the audio device. 0, or -1 when the
 // platform cannot start.
 int InitPlatform();
+// Why the last InitPlatform answered -1, for the program's message; empty
+// when it did not fail.
+std::string PlatformStartError();
 // Releases every image, sound and file and closes the window. 0.
 int ShutdownPlatform();
 // Handles pending window events and refreshes the key states. 0, or -1 once

@@ -1,11 +1,12 @@
-// The sound operations of the platform: loading files into the mixer, and the
-// audio device that plays the mixer's output.
+// The sound operations of the platform: loading files into the mixer, the
+// audio device that plays the mixer's output, and the harness's sound hooks.
 #include "platform/sdl/audio.h"
 
 #include <SDL.h>
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/harness.h"
@@ -131,3 +132,12 @@ int StartSound(int sound, int playType, int restart) {
 }
 int HaltSound(int sound) { return MixerHalt(sound); }
 int IsSoundPlaying(int sound) { return MixerIsPlaying(sound); }
+
+// ---- sound without a device (the harness) ------------------------------------
+
+void MixSoundOutput(int16_t* out, int frames) { MixAudio(out, frames); }
+int AddSoundFrames(std::vector<int16_t> frames, int playBuffers) {
+  return MixerAddEffect(std::move(frames), playBuffers);
+}
+void ReleaseAllSounds() { MixerFreeAll(); }
+int SoundLevelGain(int level) { return LevelToGain(level); }

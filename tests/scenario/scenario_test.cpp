@@ -1,13 +1,9 @@
 // Whole-game scenarios: the replay harness runs the game from a key script and
 // the trace it writes is checked against what a player must see: the full
 // playthrough from the title to Quit, a fair first minute of stage 1, and the
-// restart after a miss.
-//
-// Run by CTest as:
-//   scenario_test --gtest_filter=... --replay BIN --data DEMO_DATA --scripts DIR
+// restart after a miss. Each TEST here is a CTest test of its own.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,9 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReplayBin;
-std::string DemoData;
-std::string Scripts;
+const std::string ReplayBin = TINDRELLE_REPLAY_BIN;
+const std::string DemoData = TINDRELLE_DEMO_DATA;
+const std::string Scripts = TINDRELLE_SCENARIO_SCRIPTS;  // the key scripts
 
 // One trace line, by column name.
 struct TraceRow {
@@ -326,18 +322,3 @@ TEST(Scenario, RetryModeOneRestartsAtTheFirstAreaEvenAfterACheckpoint) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  for (int i = 1; i + 1 < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--replay") ReplayBin = argv[++i];
-    else if (arg == "--data") DemoData = argv[++i];
-    else if (arg == "--scripts") Scripts = argv[++i];
-  }
-  if (ReplayBin.empty() || DemoData.empty() || Scripts.empty()) {
-    std::fprintf(stderr, "usage: scenario_test --replay BIN --data DEMO_DATA --scripts DIR\n");
-    return 2;
-  }
-  return RUN_ALL_TESTS();
-}

@@ -9,8 +9,8 @@
 
 #include "game/sound.h"
 #include "game/world.h"
+#include "platform/harness.h"
 #include "platform/platform.h"
-#include "platform/sdl/mixer.h"
 
 DrawLogScope::DrawLogScope() {
   SelectBlendMode(0, 0);
@@ -100,8 +100,8 @@ void WriteArea(int stage, int area, const std::vector<std::string>& checkpoints)
 
 void MakeSounds() {
   if (BgmHandles[0] > 0 && IsSoundPlaying(BgmHandles[0]) != -1) return;
-  for (int32_t& h : BgmHandles) h = MixerAddEffect(std::vector<int16_t>(2 * 4800, TestSoundSample), 1);
-  for (int32_t& h : SeHandles) h = MixerAddEffect(std::vector<int16_t>(2 * 4800, TestSoundSample), 3);
+  for (int32_t& h : BgmHandles) h = AddSoundFrames(std::vector<int16_t>(2 * 4800, TestSoundSample), 1);
+  for (int32_t& h : SeHandles) h = AddSoundFrames(std::vector<int16_t>(2 * 4800, TestSoundSample), 3);
 }
 
 void HaltAllSounds() {

@@ -10,8 +10,8 @@
 #include "game/sound.h"
 #include "game/stage_files.h"
 #include "game/world.h"
+#include "platform/harness.h"
 #include "platform/platform.h"
-#include "platform/sdl/mixer.h"
 
 namespace fs = std::filesystem;
 
@@ -609,18 +609,18 @@ TEST_F(StartAreaTest, MusicLevelAndWhenThePieceStartsAgain) {
     saved[slot] = BgmHandles[slot];
     std::vector<int16_t> ramp(2 * Frames);
     for (int f = 0; f < Frames; ++f) ramp[2 * f] = ramp[2 * f + 1] = static_cast<int16_t>(5 * (f + 1));
-    BgmHandles[slot] = MixerAddEffect(std::move(ramp), 1);
+    BgmHandles[slot] = AddSoundFrames(std::move(ramp), 1);
     ASSERT_GT(BgmHandles[slot], 0);
   }
   // The next mixed sample, then the pieces move on by `frames` in all.
   auto mixed = [](int frames) {
     std::vector<int16_t> out(2 * static_cast<size_t>(frames));
-    MixAudio(out.data(), frames);
+    MixSoundOutput(out.data(), frames);
     return static_cast<int>(out[0]);
   };
   // Frame f of a ramp played at an option volume v (level v*v*2).
   auto rampAt = [](int frame, int volume) {
-    return (5 * (frame + 1) * LevelToGain(volume * volume * 2) + 32768) >> 16;
+    return (5 * (frame + 1) * SoundLevelGain(volume * volume * 2) + 32768) >> 16;
   };
 
   settings_.slot[SlotBgmVolume] = 10;

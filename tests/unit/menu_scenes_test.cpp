@@ -13,8 +13,8 @@
 #include "game/scene_kit.h"
 #include "game/sound.h"
 #include "game/world.h"
+#include "platform/harness.h"
 #include "platform/platform.h"
-#include "platform/sdl/mixer.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -159,12 +159,12 @@ int SampleAlone(int handle) {
   HaltAllSounds();
   StartSound(handle, PlayOnce, 1);
   int16_t out[2] = {};
-  MixAudio(out, 1);
+  MixSoundOutput(out, 1);
   HaltSound(handle);
   return out[0];
 }
 int SampleAtVolume(int volume) {
-  return (TestSoundSample * LevelToGain(VolumeLevel(volume)) + 32768) >> 16;
+  return (TestSoundSample * SoundLevelGain(VolumeLevel(volume)) + 32768) >> 16;
 }
 
 // A change is heard at once: the title music and the effects take the edited
@@ -194,7 +194,7 @@ TEST_F(MenuScenesTest, OptionsPreviewAtOnceAndHowEachWayOutKeepsIt) {
     Frame({KeyRight});  // music 5 -> 6
     HaltSound(SeHandles[SeSelect]);
     int16_t out[2] = {};
-    MixAudio(out, 1);
+    MixSoundOutput(out, 1);
     EXPECT_EQ(out[0], SampleAtVolume(6)) << "the title music takes the new level in that frame";
     Frame({KeyDown});
     Frame({KeyLeft});  // effects 5 -> 4
@@ -253,8 +253,8 @@ TEST_F(MenuScenesTest, EndingWaitsWithoutSteppingAndReturnsToTheTitle) {
 // Sounds of our own in the mixer, so that a test can see which music plays.
 void MakeSounds() {
   if (BgmHandles[0] > 0 && IsSoundPlaying(BgmHandles[0]) != -1) return;
-  for (int32_t& h : BgmHandles) h = MixerAddEffect(std::vector<int16_t>(2 * 4800, 16000), 1);
-  for (int32_t& h : SeHandles) h = MixerAddEffect(std::vector<int16_t>(2 * 4800, 16000), 3);
+  for (int32_t& h : BgmHandles) h = AddSoundFrames(std::vector<int16_t>(2 * 4800, 16000), 1);
+  for (int32_t& h : SeHandles) h = AddSoundFrames(std::vector<int16_t>(2 * 4800, 16000), 3);
 }
 
 // A one-row area with the start cell at column 2.

@@ -19,7 +19,6 @@
 #include "platform/harness.h"
 #include "platform/platform.h"
 #include "tests/support/test_support.h"
-#include "platform/sdl/mixer.h"
 
 namespace fs = std::filesystem;
 
@@ -346,7 +345,7 @@ TEST_F(PlaySceneTest, QuitOnTheTitleEndsTheLoop) {
   EXPECT_EQ(CurrentScene, SceneTitle);
   EXPECT_EQ(SceneTimer, -1);
   // The data folder has no music: give the title a sound of our own.
-  BgmHandles[BgmTitle] = MixerAddEffect(std::vector<int16_t>(2 * 4800, 16000), 1);
+  BgmHandles[BgmTitle] = AddSoundFrames(std::vector<int16_t>(2 * 4800, 16000), 1);
   PlayBgmLooped(BgmTitle);
   EXPECT_EQ(PresentFrame(), 0);
 
@@ -375,7 +374,7 @@ TEST_F(PlaySceneTest, QuitOnTheTitleEndsTheLoop) {
 TEST_F(PlaySceneTest, StartUpLoadsSoundsAndPicturesInItsOrder) {
   fs::current_path(TINDRELLE_DEMO_DATA);
   ASSERT_FALSE(fs::exists("config.cfg"));
-  MixerFreeAll();
+  ReleaseAllSounds();
   SetHeadless(true);
   ASSERT_EQ(InitGame(), 0);
   fs::current_path(dir_);

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "game/sound.h"
+#include "platform/harness.h"
 #include "platform/platform.h"
-#include "platform/sdl/mixer.h"
 
 namespace fs = std::filesystem;
 
@@ -155,10 +155,10 @@ void WriteWav(const fs::path& path, int16_t value) {
 // The first mixed sample of whatever plays now.
 int MixedSample() {
   int16_t out[2] = {};
-  MixAudio(out, 1);
+  MixSoundOutput(out, 1);
   return out[0];
 }
-int SampleAtLevel(int value, int level) { return (value * LevelToGain(level) + 32768) >> 16; }
+int SampleAtLevel(int value, int level) { return (value * SoundLevelGain(level) + 32768) >> 16; }
 
 TEST_F(SettingsFileTest, LoadSoundsLoadsTheEffectsThenTheMusicInTheirOrder) {
   const char* effects[] = {"hair.wav",     "kettei.mp3", "select.mp3",   "jump.mp3",
@@ -168,7 +168,7 @@ TEST_F(SettingsFileTest, LoadSoundsLoadsTheEffectsThenTheMusicInTheirOrder) {
                          "prologue.ogg", "boss.ogg", "ending.ogg"};
   for (const char* name : effects) WriteWav(fs::path("Sound/se") / name, 1000);
   for (const char* name : music) WriteWav(fs::path("Sound") / name, 1000);
-  MixerFreeAll();  // handles are handed out from 1 in the order of loading
+  ReleaseAllSounds();  // handles are handed out from 1 in the order of loading
   for (int32_t& h : SeHandles) h = 0;
   for (int32_t& h : BgmHandles) h = 0;
   EXPECT_EQ(LoadSounds(), 0);
@@ -177,14 +177,14 @@ TEST_F(SettingsFileTest, LoadSoundsLoadsTheEffectsThenTheMusicInTheirOrder) {
   for (int slot : effectOrder) EXPECT_EQ(SeHandles[slot], next++) << "effect slot " << slot;
   EXPECT_EQ(SeHandles[5], 0) << "slot 5 has no sound";
   for (int slot = 0; slot < BgmSlotCount; ++slot) EXPECT_EQ(BgmHandles[slot], next++) << "music slot " << slot;
-  MixerFreeAll();
+  ReleaseAllSounds();
 }
 
 TEST(SoundOperations, ApplyVolumesSetsEffectsFromSlot5AndMusicFromSlot6) {
-  MixerFreeAll();
+  ReleaseAllSounds();
   constexpr int16_t Value = 16000;
-  for (int32_t& h : SeHandles) h = MixerAddEffect(std::vector<int16_t>(2 * 100, Value), 3);
-  for (int32_t& h : BgmHandles) h = MixerAddEffect(std::vector<int16_t>(2 * 100, Value), 3);
+  for (int32_t& h : SeHandles) h = AddSoundFrames(std::vector<int16_t>(2 * 100, Value), 3);
+  for (int32_t& h : BgmHandles) h = AddSoundFrames(std::vector<int16_t>(2 * 100, Value), 3);
   Settings s;
   for (auto& v : s.slot) v = 0;
   s.slot[SlotSeVolume] = 3;   // level 18
@@ -202,51 +202,51 @@ TEST(SoundOperations, ApplyVolumesSetsEffectsFromSlot5AndMusicFromSlot6) {
     EXPECT_EQ(MixedSample(), SampleAtLevel(Value, 98));
     HaltSound(BgmHandles[slot]);
   }
-  MixerFreeAll();
+  ReleaseAllSounds();
 }
 
 TEST(SoundOperations, PlayBgmLoopedLoopsAndDoesNotRestartAPiecePlaying) {
-  MixerFreeAll();
+  ReleaseAllSounds();
   std::vector<int16_t> ramp;
   for (int i = 0; i < 200; ++i) {
     ramp.push_back(static_cast<int16_t>(100 * i));
     ramp.push_back(static_cast<int16_t>(100 * i));
   }
-  for (int32_t& h : BgmHandles) h = MixerAddEffect(std::vector<int16_t>(ramp), 3);
+  for (int32_t& h : BgmHandles) h = AddSoundFrames(std::vector<int16_t>(ramp), 3);
   PlayBgmLooped(BgmTitle);
   int16_t skip[2 * 50];
-  MixAudio(skip, 50);
+  MixSoundOutput(skip, 50);
   PlayBgmLooped(BgmTitle);  // already playing: goes on undisturbed
   EXPECT_EQ(MixedSample(), 100 * 50);
   int16_t rest[2 * 300];
-  MixAudio(rest, 300);
+  MixSoundOutput(rest, 300);
   EXPECT_EQ(IsSoundPlaying(BgmHandles[BgmTitle]), 1) << "it loops";
   HaltSound(BgmHandles[BgmTitle]);
   PlayBgmLooped(BgmTitle);  // stopped: starts again from the beginning
   EXPECT_EQ(MixedSample(), 0);
   EXPECT_EQ(MixedSample(), 100);
   HaltSound(BgmHandles[BgmTitle]);
-  MixerFreeAll();
+  ReleaseAllSounds();
 }
 
 TEST(SoundOperations, PlaySeRestartsTheEffectEachTime) {
-  MixerFreeAll();
+  ReleaseAllSounds();
   std::vector<int16_t> ramp;
   for (int i = 0; i < 200; ++i) {
     ramp.push_back(static_cast<int16_t>(10 * i));
     ramp.push_back(static_cast<int16_t>(10 * i));
   }
-  for (int32_t& h : SeHandles) h = MixerAddEffect(std::vector<int16_t>(ramp), 3);
+  for (int32_t& h : SeHandles) h = AddSoundFrames(std::vector<int16_t>(ramp), 3);
   PlaySe(SeJump);
   int16_t skip[2 * 50];
-  MixAudio(skip, 50);
+  MixSoundOutput(skip, 50);
   PlaySe(SeJump);  // a second play from the beginning overlaps the first
   EXPECT_EQ(MixedSample(), 10 * 50 + 0);
   EXPECT_EQ(MixedSample(), 10 * 51 + 10);
   int16_t rest[2 * 300];
-  MixAudio(rest, 300);
+  MixSoundOutput(rest, 300);
   EXPECT_EQ(IsSoundPlaying(SeHandles[SeJump]), 0) << "played once";
-  MixerFreeAll();
+  ReleaseAllSounds();
 }
 
 }  // namespace

@@ -22,7 +22,6 @@
 #include "platform/harness.h"
 #include "platform/platform.h"
 #include "tests/support/test_support.h"
-#include "platform/sdl/mixer.h"
 
 namespace fs = std::filesystem;
 
@@ -41,10 +40,10 @@ constexpr int16_t SampleValue = TestSoundSample;
 // The first mixed sample of what plays now (one sound at a time).
 int MixedSample() {
   int16_t out[2] = {};
-  MixAudio(out, 1);
+  MixSoundOutput(out, 1);
   return out[0];
 }
-int SampleAtLevel(int level) { return (SampleValue * LevelToGain(level) + 32768) >> 16; }
+int SampleAtLevel(int level) { return (SampleValue * SoundLevelGain(level) + 32768) >> 16; }
 
 class StageScenesTest : public ::testing::Test {
  protected:
