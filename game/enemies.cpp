@@ -9,6 +9,7 @@
 #include "game/collision.h"
 #include "game/float_to_int.h"
 #include "game/projectiles.h"
+#include "game/ring.h"
 #include "platform/platform.h"
 
 namespace {
@@ -94,31 +95,18 @@ int32_t SpawnEnemy(int32_t hp, float x, float y, float rotation, float speed, fl
   if (typeId < 0 || typeId >= EnemyTypeCount) return -1;
   GameWorld& world = World;
 
-  int32_t cursor = world.enemyCursor;
-  if (cursor < 0 || cursor > EnemyRingLast) cursor = 0;
-  if (world.enemies[cursor].active != 0) {
-    int wraps = 0;
-    for (;;) {
-      ++cursor;
-      if (cursor > EnemyRingLast) {
-        cursor = 0;
-        if (++wraps == 2) {
-          world.enemyCursor = 0;
-          return -1;
-        }
-      }
-      if (world.enemies[cursor].active == 0) break;
-    }
-  }
-  world.enemyCursor = cursor;
+  // Slot 99 is never handed out.
+  const int32_t slot = TakeRingSlot(world.enemies, world.enemyCursor, EnemyRingLast + 1,
+                                    [](const Enemy& e) { return e.active == 0; });
+  if (slot < 0) return -1;
 
-  Enemy& enemy = world.enemies[cursor];
+  Enemy& enemy = world.enemies[slot];
   const SpriteRecord& type = world.EnemyTypes[typeId];
   enemy.typeId = typeId;
   const int frames = UsableFrames(typeId, type);
   for (int i = 0; i < frames; ++i) enemy.frames[i].handle = world.EnemyFrames[typeId][i].handle;
   InitEnemy(enemy, hp, x, y, TruncToInt(rotation), speed, direction, &type, removalMode);
-  return cursor;
+  return slot;
 }
 
 void InitEnemy(Enemy& enemy, int32_t hp, float x, float y, int32_t rotationDegrees, float speed,

@@ -5,6 +5,7 @@
 
 #include "game/collision.h"
 #include "game/float_to_int.h"
+#include "game/ring.h"
 #include "game/sound.h"
 #include "platform/platform.h"
 
@@ -310,20 +311,10 @@ void StartAction(PlayerState& player, int action) {
 }
 
 void SpawnAttackBox(GameWorld& world, float left, float top, float right, float bottom) {
-  int32_t& cursor = world.attackBoxCursor;
-  if (cursor < 0 || cursor >= AttackBoxCapacity) cursor = 0;
-  if (world.attackBoxes[cursor].kind != 0) {
-    int wraps = 0;
-    for (;;) {
-      ++cursor;
-      if (cursor >= AttackBoxCapacity) {
-        cursor = 0;
-        if (++wraps == 2) return;  // all 20 in use
-      }
-      if (world.attackBoxes[cursor].kind == 0) break;
-    }
-  }
-  AttackBox& box = world.attackBoxes[cursor];
+  const int32_t slot = TakeRingSlot(world.attackBoxes, world.attackBoxCursor, AttackBoxCapacity,
+                                    [](const AttackBox& b) { return b.kind == 0; });
+  if (slot < 0) return;  // all 20 in use
+  AttackBox& box = world.attackBoxes[slot];
   box.kind = 1;
   box.left = left;
   box.top = top;
