@@ -348,3 +348,7 @@ struct GameWorld {
 
 // The one play-state record of the run.
 extern GameWorld World;
+
+// Frees every enemy, bullet and beam slot (the cursors stay): what the boss's
+// defeat and the start of an area both clear.
+void ClearEnemiesAndShots(GameWorld& world);
