@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "game/angles.h"
 #include "game/objects.h"
 #include "game/picture_files.h"
 #include "game/placements.h"
@@ -135,7 +136,7 @@ void FillPlacement(GameWorld& world, const char* line) {
   p.shotSpeed = v[15];
   p.shotAngle = v[16];
   p.interval = v[17];
-  const float turned = static_cast<float>(static_cast<double>(v[20]) * 3.141592653589793);
+  const float turned = static_cast<float>(static_cast<double>(v[20]) * Pi);
   p.spin = turned / 180.0f;
 }
 

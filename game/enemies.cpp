@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr double Pi = 3.141592653589793;
-
 // The type picture of an enemy; a record that was never spawned has none and
 // acts as an empty picture.
 const SpriteRecord& TypeOf(const Enemy& enemy) {
@@ -25,14 +23,14 @@ const SpriteRecord& TypeOf(const Enemy& enemy) {
 
 // Straight walkers fall unless p1 is 2 or 3; patrols always fall.
 bool Falls(const Enemy& enemy) {
-  if (enemy.moveType == 0) return enemy.p1 != 2 && enemy.p1 != 3;
-  return enemy.moveType == 2;
+  if (enemy.moveType == MoveStraight) return enemy.p1 != 2 && enemy.p1 != 3;
+  return enemy.moveType == MovePatrol;
 }
 
 // Straight walkers collide unless p1 is 3; patrols always collide.
 bool Collides(const Enemy& enemy) {
-  if (enemy.moveType == 0) return enemy.p1 != 3;
-  return enemy.moveType == 2;
+  if (enemy.moveType == MoveStraight) return enemy.p1 != 3;
+  return enemy.moveType == MovePatrol;
 }
 
 // How many frame slots of an enemy of this type hold one of its type's frames:
@@ -224,9 +222,9 @@ bool UpdateEnemy(Enemy& enemy, const StageMap& map, GameWorld& world) {
   const int32_t h2 = type.height / 2;
   bool gone = false;
   if (enemy.removalMode == 1) {
-    gone = sx + w2 < 0 || sx - w2 > 640 || sy + h2 < 0 || sy - h2 > 480;
+    gone = sx + w2 < 0 || sx - w2 > ViewWidth || sy + h2 < 0 || sy - h2 > ViewHeight;
   } else if (enemy.removalMode == 2) {
-    gone = sx + w2 < -160 || sx - w2 > 800 || sy + h2 < -120 || sy - h2 > 600;
+    gone = sx + w2 < -160 || sx - w2 > ViewWidth + 160 || sy + h2 < -120 || sy - h2 > ViewHeight + 120;
   }
   if (gone) {
     enemy.active = 0;
@@ -243,12 +241,13 @@ void SteerEnemy(Enemy& enemy, float direction) {
   enemy.facing = enemy.vx > 0 ? 0 : 1;
 }
 
-void EnemyThink(ThinkContext& context) {
-  if (context.enemy == nullptr) return;
-  Enemy& e = *context.enemy;
+namespace {
 
+// The steering of a shuttle, a patrol and a homing enemy; a straight one
+// keeps its course.
+void SteerByMoveType(Enemy& e, const ThinkContext& context) {
   switch (e.moveType) {
-    case 1: {
+    case MoveShuttle: {
       const float p1 = static_cast<float>(e.p1), p2 = static_cast<float>(e.p2);
       const float p3 = static_cast<float>(e.p3), p4 = static_cast<float>(e.p4);
       const float d1x = e.x - p1, d1y = e.y - p2;
@@ -262,7 +261,7 @@ void EnemyThink(ThinkContext& context) {
       }
       break;
     }
-    case 2: {
+    case MovePatrol: {
       const float p1 = static_cast<float>(e.p1), p3 = static_cast<float>(e.p3);
       const bool reached1 = (e.vx >= 0 && e.x >= p1) || (e.vx < 0 && e.x <= p1);
       const bool reached3 = (e.vx >= 0 && e.x >= p3) || (e.vx < 0 && e.x <= p3);
@@ -275,13 +274,17 @@ void EnemyThink(ThinkContext& context) {
       }
       break;
     }
-    case 3:
+    case MoveHoming:
       SteerEnemy(e, VectorAngle(context.playerX - e.x, context.playerY - e.y));
       break;
     default:
       break;
   }
+}
 
+// A shot every shotInterval frames (from the count's first multiple), by the
+// shot type, at shotSpeed hundredths of a pixel per frame.
+void FireByShotType(const Enemy& e, const ThinkContext& context) {
   if (e.count < 1 || e.shotInterval < 1 || e.count % e.shotInterval != 0) return;
   // Bullet numbers name a row of the bullet pictures; any other number fires nothing.
   if (e.bulletNumber < 0 || e.bulletNumber >= BulletSpriteCount) return;
@@ -289,15 +292,16 @@ void EnemyThink(ThinkContext& context) {
 
   float direction = 0;
   switch (e.shotType) {
-    case 1:
+    case ShotAlongMotion:
       direction = (e.vx == 0 && e.vy == 0) ? e.spawnDirection : VectorAngle(e.vx, e.vy);
       SpawnBullet(e.bulletNumber, e.x, e.y, speed, direction, TruncToInt(direction));
       break;
-    case 2:
-    case 4:
-      direction = e.shotAngle == 666 ? VectorAngle(context.playerX - e.x, context.playerY - e.y)
-                                     : static_cast<float>(e.shotAngle);
-      if (e.shotType == 2) {
+    case ShotAtAngle:
+    case BeamAtAngle:
+      direction = e.shotAngle == AimAtPlayer
+                      ? VectorAngle(context.playerX - e.x, context.playerY - e.y)
+                      : static_cast<float>(e.shotAngle);
+      if (e.shotType == ShotAtAngle) {
         SpawnBullet(e.bulletNumber, e.x, e.y, speed, direction, TruncToInt(direction));
       } else {
         SpawnBeam(e.x, e.y, 1.0f, 16.0f, 0.0f, 2.0f, 0.0f, speed, direction, direction, 0.0f, 25.0f,
@@ -307,6 +311,15 @@ void EnemyThink(ThinkContext& context) {
     default:
       break;
   }
+}
+
+}  // namespace
+
+void EnemyThink(ThinkContext& context) {
+  if (context.enemy == nullptr) return;
+  Enemy& e = *context.enemy;
+  SteerByMoveType(e, context);
+  FireByShotType(e, context);
 }
 
 void DrawEnemy(const Enemy& enemy, float cameraX, float cameraY) {

@@ -311,7 +311,7 @@ void KeepInStageBounds(PlayerState& player, const StageMap& map) {
   const float mapWidth = static_cast<float>(map.width * TileSize);
   if (player.x - 16 < 0) player.x = 16;
   if (player.x + 16 > mapWidth) player.x = mapWidth - 16;
-  if (player.y - 32 < -36) player.y = -4;
+  if (player.y - 32 < -TileSize) player.y = -4;
 }
 
 // Fallen out of the map: the top of the body is below its bottom.

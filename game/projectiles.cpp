@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr double Pi = 3.141592653589793;
-
 int HandleOf(const SpriteRecord* sprite) { return sprite != nullptr ? sprite->handle : 0; }
 
 // The culling window: 1000 px beyond the view's sides, 100 px above and below
@@ -24,8 +22,8 @@ bool InsideWindow(float x, float y, const SpriteRecord* sprite, float cx, float 
   const int32_t h2 = sprite != nullptr ? sprite->height / 2 : 0;
   const float rx = x - cx;
   const float ry = y - cy;
-  return static_cast<float>(-1000 - w2) < rx && rx < static_cast<float>(1640 + w2) &&
-         static_cast<float>(-100 - h2) < ry && ry < static_cast<float>(580 + h2);
+  return static_cast<float>(-1000 - w2) < rx && rx < static_cast<float>(ViewWidth + 1000 + w2) &&
+         static_cast<float>(-100 - h2) < ry && ry < static_cast<float>(ViewHeight + 100 + h2);
 }
 
 // Whether a bullet number from a data file names a row of BulletSprites.

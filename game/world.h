@@ -180,6 +180,16 @@ struct GameWorld;
 struct Enemy;
 struct Boss;
 
+// How an enemy moves: straight on (p1 2: does not fall, 3: neither falls nor
+// collides), shuttling between the points (p1, p2) and (p3, p4), patrolling
+// between x p1 and x p3, or homing in on the player.
+enum EnemyMoveType { MoveStraight = 0, MoveShuttle = 1, MovePatrol = 2, MoveHoming = 3 };
+// How an enemy fires every shotInterval frames: a bullet along its motion, a
+// bullet at the shot angle, or a beam at the shot angle. Other types fire nothing.
+enum EnemyShotType { ShotAlongMotion = 1, ShotAtAngle = 2, BeamAtAngle = 4 };
+// The shot angle that aims at the player instead.
+constexpr int32_t AimAtPlayer = 666;
+
 // What a think routine is handed: the world, the record whose behaviour runs,
 // the player's centre as the enemy pass began, and the boss's summon flag.
 struct ThinkContext {
@@ -204,13 +214,13 @@ struct Enemy {
   ThinkRoutine think = nullptr;
   int32_t typeId = 0;
   SpriteRecord frames[MaxEnemyFrames];   // only the handles are filled
-  int32_t moveType = 0;                  // -1 until SetEnemyBehaviour
+  int32_t moveType = 0;                  // an EnemyMoveType; -1 until SetEnemyBehaviour
   int32_t p1 = 0, p2 = 0, p3 = 0, p4 = 0;
   int32_t phase = 0;
-  int32_t shotType = 0;                  // -1 until SetEnemyBehaviour
+  int32_t shotType = 0;                  // an EnemyShotType; -1 until SetEnemyBehaviour
   int32_t bulletNumber = 0;
   int32_t shotSpeed = 0;                 // hundredths of a pixel per frame
-  int32_t shotAngle = 0;                 // degrees; 666 aims at the player
+  int32_t shotAngle = 0;                 // degrees, or AimAtPlayer
   int32_t shotInterval = 0;
   float spawnDirection = 0;              // degrees
   float spin = 0;                        // radians per frame
