@@ -17,8 +17,8 @@ namespace {
 // The type picture of an enemy; a record that was never spawned has none and
 // acts as an empty picture.
 const SpriteRecord& TypeOf(const Enemy& enemy) {
-  static const SpriteRecord none;
-  return enemy.typeSprite != nullptr ? *enemy.typeSprite : none;
+  static const SpriteRecord NoPicture;
+  return enemy.typeSprite != nullptr ? *enemy.typeSprite : NoPicture;
 }
 
 // Straight walkers fall unless p1 is 2 or 3; patrols always fall.
