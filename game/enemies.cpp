@@ -158,11 +158,13 @@ void SetEnemyBehaviour(int32_t slot, int32_t moveType, int32_t p1, int32_t p2, i
   enemy.phase = 0;
 }
 
-bool UpdateEnemy(Enemy& enemy, const StageMap& map, GameWorld& world) {
+namespace {
+
+// This step's motion: the velocity, or the knockback's push (10 steps, then
+// waiting for a floor), plus the fall of an enemy whose move type falls.
+void ChooseMotion(Enemy& enemy) {
   enemy.motionX = 0;
   enemy.motionY = 0;
-  ++enemy.count;
-
   switch (enemy.knockMode) {
     case 0:
       enemy.motionX = enemy.vx;
@@ -187,46 +189,64 @@ bool UpdateEnemy(Enemy& enemy, const StageMap& map, GameWorld& world) {
 
   // The fall is a constant 8 pixels per frame on top of the velocity.
   if ((enemy.knockMode == 0 || enemy.knockMode == 3) && Falls(enemy)) enemy.motionY += 8.0f;
+}
 
-  const SpriteRecord& type = TypeOf(enemy);
+// The move of an enemy that collides: a floor ends a knockback's wait, a wall
+// ahead turns it round, and the tiles and objects stop the move.
+void MoveColliding(Enemy& enemy, const SpriteRecord& type, GameWorld& world) {
   const Vec2 position{enemy.x, enemy.y};
   const Vec2 motion{enemy.motionX, enemy.motionY};
-  if (Collides(enemy)) {
-    const float left = static_cast<float>(type.boxLeft);
-    const float top = static_cast<float>(type.boxTop);
-    const float right = static_cast<float>(type.boxRight);
-    const float bottom = static_cast<float>(type.boxBottom);
-    const int flags = ContactFlags(world, position, motion, left, top, right, bottom);
-    if ((flags & ContactFloor) != 0 && enemy.knockMode == 3) enemy.knockMode = 0;
-    // Turning at a wall changes the velocity only; this step still stops there.
-    if ((flags & ContactWallRight) != 0 && enemy.facing == 0) {
-      enemy.facing = 1;
-      enemy.vx = -enemy.vx;
-    } else if ((flags & ContactWallLeft) != 0 && enemy.facing == 1) {
-      enemy.facing = 0;
-      enemy.vx = -enemy.vx;
-    }
-    const Vec2 resolved = ResolveMove(world, position, motion, left, top, right, bottom);
-    enemy.x = resolved.x;
-    enemy.y = resolved.y;
-  } else {
-    enemy.x += enemy.motionX;
-    enemy.y += enemy.motionY;
+  const float left = static_cast<float>(type.boxLeft);
+  const float top = static_cast<float>(type.boxTop);
+  const float right = static_cast<float>(type.boxRight);
+  const float bottom = static_cast<float>(type.boxBottom);
+  const int flags = ContactFlags(world, position, motion, left, top, right, bottom);
+  if ((flags & ContactFloor) != 0 && enemy.knockMode == 3) enemy.knockMode = 0;
+  // Turning at a wall changes the velocity only; this step still stops there.
+  if ((flags & ContactWallRight) != 0 && enemy.facing == 0) {
+    enemy.facing = 1;
+    enemy.vx = -enemy.vx;
+  } else if ((flags & ContactWallLeft) != 0 && enemy.facing == 1) {
+    enemy.facing = 0;
+    enemy.vx = -enemy.vx;
   }
+  const Vec2 resolved = ResolveMove(world, position, motion, left, top, right, bottom);
+  enemy.x = resolved.x;
+  enemy.y = resolved.y;
+}
 
-  enemy.rotation += enemy.spin;
-
+// Whether the enemy has left the view for good: removal mode 1 as soon as its
+// picture is wholly out of the view, mode 2 beyond a band of 160 by 120 px
+// around it; other modes never.
+bool OutOfView(const Enemy& enemy, const SpriteRecord& type, const StageMap& map) {
   const float sx = enemy.x - map.cameraX;
   const float sy = enemy.y - map.cameraY;
   const int32_t w2 = type.width / 2;
   const int32_t h2 = type.height / 2;
-  bool gone = false;
   if (enemy.removalMode == 1) {
-    gone = sx + w2 < 0 || sx - w2 > ViewWidth || sy + h2 < 0 || sy - h2 > ViewHeight;
-  } else if (enemy.removalMode == 2) {
-    gone = sx + w2 < -160 || sx - w2 > ViewWidth + 160 || sy + h2 < -120 || sy - h2 > ViewHeight + 120;
+    return sx + w2 < 0 || sx - w2 > ViewWidth || sy + h2 < 0 || sy - h2 > ViewHeight;
   }
-  if (gone) {
+  if (enemy.removalMode == 2) {
+    return sx + w2 < -160 || sx - w2 > ViewWidth + 160 || sy + h2 < -120 ||
+           sy - h2 > ViewHeight + 120;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool UpdateEnemy(Enemy& enemy, const StageMap& map, GameWorld& world) {
+  ++enemy.count;
+  ChooseMotion(enemy);
+  const SpriteRecord& type = TypeOf(enemy);
+  if (Collides(enemy)) {
+    MoveColliding(enemy, type, world);
+  } else {
+    enemy.x += enemy.motionX;
+    enemy.y += enemy.motionY;
+  }
+  enemy.rotation += enemy.spin;
+  if (OutOfView(enemy, type, map)) {
     enemy.active = 0;
     return false;
   }
