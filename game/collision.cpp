@@ -96,7 +96,7 @@ bool Even(int32_t attribute) { return attribute % 2 == 0; }
 // The cell a pixel coordinate falls in, truncated toward zero. Positions far
 // outside any map (or NaN) land far outside the grid, so nothing is searched.
 int CellOf(float pixel) {
-  const float cell = pixel / 36.0f;
+  const float cell = pixel / static_cast<float>(TileSize);
   if (!(cell > -1.0e8f)) return -100000000;
   if (cell > 1.0e8f) return 100000000;
   return static_cast<int>(cell);
@@ -128,8 +128,8 @@ void ScanTiles(const StageMap& map, const Vec2& p, const Vec2& d, float left, fl
     for (int c = colFirst; c < colEnd; ++c) {
       const TileDef* tile = TileAt(map, c, r);
       if (tile == nullptr) continue;
-      const float L = static_cast<float>(36 * c), T = static_cast<float>(36 * r);
-      const float R = L + 36.0f, B = T + 36.0f;
+      const float L = static_cast<float>(TileSize * c), T = static_cast<float>(TileSize * r);
+      const float R = L + static_cast<float>(TileSize), B = T + static_cast<float>(TileSize);
       if (Solid(tile->top) && d.y > 0 && r > 0 && open(c, r - 1, &TileDef::top)) {
         if (SweepDown(p, d, left, right, bottom, L, T, R, B)) visit(0, tile->top, L, T, R, B);
       }

@@ -110,9 +110,7 @@ void AttacksOnBoss(GameWorld& world) {
   }
   if (hit && boss.hp <= 0) {
     PlaySe(SeDefeat);
-    for (Bullet& b : world.bullets) b.state = 0;
-    for (Beam& b : world.beams) b.active = 0;
-    for (Enemy& e : world.enemies) e.active = 0;
+    ClearEnemiesAndShots(world);
     boss.active = 0;
     world.bossBeaten = 1;
     world.clearCounter = 1;

@@ -2,6 +2,7 @@
 // where it hurts an enemy. Each effect moves, grows, fades and ends by itself.
 #include "game/effects.h"
 
+#include "game/ring.h"
 #include "platform/platform.h"
 
 namespace {
@@ -22,20 +23,10 @@ void ChooseHitFlashPicture(GameWorld& world) {
 int32_t SpawnHitFlash(GameWorld& world, float x, float y, float size, float sizeGrowth, float vx,
                       float vy) {
   ChooseHitFlashPicture(world);
-  int32_t& cursor = world.effectCursor;
-  if (cursor < 0 || cursor >= EffectCapacity) cursor = 0;
-  if (world.effects[cursor].active != 0) {
-    int wraps = 0;
-    for (;;) {
-      ++cursor;
-      if (cursor >= EffectCapacity) {
-        cursor = 0;
-        if (++wraps == 2) return 0;  // every slot alive: no flash
-      }
-      if (world.effects[cursor].active == 0) break;
-    }
-  }
-  Effect& e = world.effects[cursor];
+  const int32_t slot = TakeRingSlot(world.effects, world.effectCursor, EffectCapacity,
+                                    [](const Effect& e) { return e.active == 0; });
+  if (slot < 0) return 0;  // every slot alive: no flash
+  Effect& e = world.effects[slot];
   e = Effect{};
   e.x = x;
   e.y = y;
@@ -52,7 +43,7 @@ int32_t SpawnHitFlash(GameWorld& world, float x, float y, float size, float size
   e.red = 255;
   e.alpha = 127;  // white at half opacity
   e.size = size;
-  return cursor;
+  return slot;
 }
 
 void UpdateEffects(GameWorld& world) {

@@ -9,29 +9,28 @@
 #include "game/collision.h"
 #include "game/float_to_int.h"
 #include "game/projectiles.h"
+#include "game/ring.h"
 #include "platform/platform.h"
 
 namespace {
 
-constexpr double Pi = 3.141592653589793;
-
 // The type picture of an enemy; a record that was never spawned has none and
 // acts as an empty picture.
 const SpriteRecord& TypeOf(const Enemy& enemy) {
-  static const SpriteRecord none;
-  return enemy.typeSprite != nullptr ? *enemy.typeSprite : none;
+  static const SpriteRecord NoPicture;
+  return enemy.typeSprite != nullptr ? *enemy.typeSprite : NoPicture;
 }
 
 // Straight walkers fall unless p1 is 2 or 3; patrols always fall.
 bool Falls(const Enemy& enemy) {
-  if (enemy.moveType == 0) return enemy.p1 != 2 && enemy.p1 != 3;
-  return enemy.moveType == 2;
+  if (enemy.moveType == MoveStraight) return enemy.p1 != 2 && enemy.p1 != 3;
+  return enemy.moveType == MovePatrol;
 }
 
 // Straight walkers collide unless p1 is 3; patrols always collide.
 bool Collides(const Enemy& enemy) {
-  if (enemy.moveType == 0) return enemy.p1 != 3;
-  return enemy.moveType == 2;
+  if (enemy.moveType == MoveStraight) return enemy.p1 != 3;
+  return enemy.moveType == MovePatrol;
 }
 
 // How many frame slots of an enemy of this type hold one of its type's frames:
@@ -94,31 +93,18 @@ int32_t SpawnEnemy(int32_t hp, float x, float y, float rotation, float speed, fl
   if (typeId < 0 || typeId >= EnemyTypeCount) return -1;
   GameWorld& world = World;
 
-  int32_t cursor = world.enemyCursor;
-  if (cursor < 0 || cursor > EnemyRingLast) cursor = 0;
-  if (world.enemies[cursor].active != 0) {
-    int wraps = 0;
-    for (;;) {
-      ++cursor;
-      if (cursor > EnemyRingLast) {
-        cursor = 0;
-        if (++wraps == 2) {
-          world.enemyCursor = 0;
-          return -1;
-        }
-      }
-      if (world.enemies[cursor].active == 0) break;
-    }
-  }
-  world.enemyCursor = cursor;
+  // Slot 99 is never handed out.
+  const int32_t slot = TakeRingSlot(world.enemies, world.enemyCursor, EnemyRingLast + 1,
+                                    [](const Enemy& e) { return e.active == 0; });
+  if (slot < 0) return -1;
 
-  Enemy& enemy = world.enemies[cursor];
+  Enemy& enemy = world.enemies[slot];
   const SpriteRecord& type = world.EnemyTypes[typeId];
   enemy.typeId = typeId;
   const int frames = UsableFrames(typeId, type);
   for (int i = 0; i < frames; ++i) enemy.frames[i].handle = world.EnemyFrames[typeId][i].handle;
   InitEnemy(enemy, hp, x, y, TruncToInt(rotation), speed, direction, &type, removalMode);
-  return cursor;
+  return slot;
 }
 
 void InitEnemy(Enemy& enemy, int32_t hp, float x, float y, int32_t rotationDegrees, float speed,
@@ -172,11 +158,13 @@ void SetEnemyBehaviour(int32_t slot, int32_t moveType, int32_t p1, int32_t p2, i
   enemy.phase = 0;
 }
 
-bool UpdateEnemy(Enemy& enemy, const StageMap& map, GameWorld& world) {
+namespace {
+
+// This step's motion: the velocity, or the knockback's push (10 steps, then
+// waiting for a floor), plus the fall of an enemy whose move type falls.
+void ChooseMotion(Enemy& enemy) {
   enemy.motionX = 0;
   enemy.motionY = 0;
-  ++enemy.count;
-
   switch (enemy.knockMode) {
     case 0:
       enemy.motionX = enemy.vx;
@@ -201,46 +189,64 @@ bool UpdateEnemy(Enemy& enemy, const StageMap& map, GameWorld& world) {
 
   // The fall is a constant 8 pixels per frame on top of the velocity.
   if ((enemy.knockMode == 0 || enemy.knockMode == 3) && Falls(enemy)) enemy.motionY += 8.0f;
+}
 
-  const SpriteRecord& type = TypeOf(enemy);
+// The move of an enemy that collides: a floor ends a knockback's wait, a wall
+// ahead turns it round, and the tiles and objects stop the move.
+void MoveColliding(Enemy& enemy, const SpriteRecord& type, GameWorld& world) {
   const Vec2 position{enemy.x, enemy.y};
   const Vec2 motion{enemy.motionX, enemy.motionY};
-  if (Collides(enemy)) {
-    const float left = static_cast<float>(type.boxLeft);
-    const float top = static_cast<float>(type.boxTop);
-    const float right = static_cast<float>(type.boxRight);
-    const float bottom = static_cast<float>(type.boxBottom);
-    const int flags = ContactFlags(world, position, motion, left, top, right, bottom);
-    if ((flags & ContactFloor) != 0 && enemy.knockMode == 3) enemy.knockMode = 0;
-    // Turning at a wall changes the velocity only; this step still stops there.
-    if ((flags & ContactWallRight) != 0 && enemy.facing == 0) {
-      enemy.facing = 1;
-      enemy.vx = -enemy.vx;
-    } else if ((flags & ContactWallLeft) != 0 && enemy.facing == 1) {
-      enemy.facing = 0;
-      enemy.vx = -enemy.vx;
-    }
-    const Vec2 resolved = ResolveMove(world, position, motion, left, top, right, bottom);
-    enemy.x = resolved.x;
-    enemy.y = resolved.y;
-  } else {
-    enemy.x += enemy.motionX;
-    enemy.y += enemy.motionY;
+  const float left = static_cast<float>(type.boxLeft);
+  const float top = static_cast<float>(type.boxTop);
+  const float right = static_cast<float>(type.boxRight);
+  const float bottom = static_cast<float>(type.boxBottom);
+  const int flags = ContactFlags(world, position, motion, left, top, right, bottom);
+  if ((flags & ContactFloor) != 0 && enemy.knockMode == 3) enemy.knockMode = 0;
+  // Turning at a wall changes the velocity only; this step still stops there.
+  if ((flags & ContactWallRight) != 0 && enemy.facing == 0) {
+    enemy.facing = 1;
+    enemy.vx = -enemy.vx;
+  } else if ((flags & ContactWallLeft) != 0 && enemy.facing == 1) {
+    enemy.facing = 0;
+    enemy.vx = -enemy.vx;
   }
+  const Vec2 resolved = ResolveMove(world, position, motion, left, top, right, bottom);
+  enemy.x = resolved.x;
+  enemy.y = resolved.y;
+}
 
-  enemy.rotation += enemy.spin;
-
+// Whether the enemy has left the view for good: removal mode 1 as soon as its
+// picture is wholly out of the view, mode 2 beyond a band of 160 by 120 px
+// around it; other modes never.
+bool OutOfView(const Enemy& enemy, const SpriteRecord& type, const StageMap& map) {
   const float sx = enemy.x - map.cameraX;
   const float sy = enemy.y - map.cameraY;
   const int32_t w2 = type.width / 2;
   const int32_t h2 = type.height / 2;
-  bool gone = false;
   if (enemy.removalMode == 1) {
-    gone = sx + w2 < 0 || sx - w2 > 640 || sy + h2 < 0 || sy - h2 > 480;
-  } else if (enemy.removalMode == 2) {
-    gone = sx + w2 < -160 || sx - w2 > 800 || sy + h2 < -120 || sy - h2 > 600;
+    return sx + w2 < 0 || sx - w2 > ViewWidth || sy + h2 < 0 || sy - h2 > ViewHeight;
   }
-  if (gone) {
+  if (enemy.removalMode == 2) {
+    return sx + w2 < -160 || sx - w2 > ViewWidth + 160 || sy + h2 < -120 ||
+           sy - h2 > ViewHeight + 120;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool UpdateEnemy(Enemy& enemy, const StageMap& map, GameWorld& world) {
+  ++enemy.count;
+  ChooseMotion(enemy);
+  const SpriteRecord& type = TypeOf(enemy);
+  if (Collides(enemy)) {
+    MoveColliding(enemy, type, world);
+  } else {
+    enemy.x += enemy.motionX;
+    enemy.y += enemy.motionY;
+  }
+  enemy.rotation += enemy.spin;
+  if (OutOfView(enemy, type, map)) {
     enemy.active = 0;
     return false;
   }
@@ -255,12 +261,13 @@ void SteerEnemy(Enemy& enemy, float direction) {
   enemy.facing = enemy.vx > 0 ? 0 : 1;
 }
 
-void EnemyThink(ThinkContext& context) {
-  if (context.enemy == nullptr) return;
-  Enemy& e = *context.enemy;
+namespace {
 
+// The steering of a shuttle, a patrol and a homing enemy; a straight one
+// keeps its course.
+void SteerByMoveType(Enemy& e, const ThinkContext& context) {
   switch (e.moveType) {
-    case 1: {
+    case MoveShuttle: {
       const float p1 = static_cast<float>(e.p1), p2 = static_cast<float>(e.p2);
       const float p3 = static_cast<float>(e.p3), p4 = static_cast<float>(e.p4);
       const float d1x = e.x - p1, d1y = e.y - p2;
@@ -274,7 +281,7 @@ void EnemyThink(ThinkContext& context) {
       }
       break;
     }
-    case 2: {
+    case MovePatrol: {
       const float p1 = static_cast<float>(e.p1), p3 = static_cast<float>(e.p3);
       const bool reached1 = (e.vx >= 0 && e.x >= p1) || (e.vx < 0 && e.x <= p1);
       const bool reached3 = (e.vx >= 0 && e.x >= p3) || (e.vx < 0 && e.x <= p3);
@@ -287,13 +294,17 @@ void EnemyThink(ThinkContext& context) {
       }
       break;
     }
-    case 3:
+    case MoveHoming:
       SteerEnemy(e, VectorAngle(context.playerX - e.x, context.playerY - e.y));
       break;
     default:
       break;
   }
+}
 
+// A shot every shotInterval frames (from the count's first multiple), by the
+// shot type, at shotSpeed hundredths of a pixel per frame.
+void FireByShotType(const Enemy& e, const ThinkContext& context) {
   if (e.count < 1 || e.shotInterval < 1 || e.count % e.shotInterval != 0) return;
   // Bullet numbers name a row of the bullet pictures; any other number fires nothing.
   if (e.bulletNumber < 0 || e.bulletNumber >= BulletSpriteCount) return;
@@ -301,15 +312,16 @@ void EnemyThink(ThinkContext& context) {
 
   float direction = 0;
   switch (e.shotType) {
-    case 1:
+    case ShotAlongMotion:
       direction = (e.vx == 0 && e.vy == 0) ? e.spawnDirection : VectorAngle(e.vx, e.vy);
       SpawnBullet(e.bulletNumber, e.x, e.y, speed, direction, TruncToInt(direction));
       break;
-    case 2:
-    case 4:
-      direction = e.shotAngle == 666 ? VectorAngle(context.playerX - e.x, context.playerY - e.y)
-                                     : static_cast<float>(e.shotAngle);
-      if (e.shotType == 2) {
+    case ShotAtAngle:
+    case BeamAtAngle:
+      direction = e.shotAngle == AimAtPlayer
+                      ? VectorAngle(context.playerX - e.x, context.playerY - e.y)
+                      : static_cast<float>(e.shotAngle);
+      if (e.shotType == ShotAtAngle) {
         SpawnBullet(e.bulletNumber, e.x, e.y, speed, direction, TruncToInt(direction));
       } else {
         SpawnBeam(e.x, e.y, 1.0f, 16.0f, 0.0f, 2.0f, 0.0f, speed, direction, direction, 0.0f, 25.0f,
@@ -319,6 +331,15 @@ void EnemyThink(ThinkContext& context) {
     default:
       break;
   }
+}
+
+}  // namespace
+
+void EnemyThink(ThinkContext& context) {
+  if (context.enemy == nullptr) return;
+  Enemy& e = *context.enemy;
+  SteerByMoveType(e, context);
+  FireByShotType(e, context);
 }
 
 void DrawEnemy(const Enemy& enemy, float cameraX, float cameraY) {

@@ -84,8 +84,8 @@ void DrawCheckpointsAndDoors(GameWorld& world) {
 }
 
 void DrawCheckpoint(Checkpoint& checkpoint, float cameraX, float cameraY) {
-  if (!(cameraX - 64 < checkpoint.x && checkpoint.x < cameraX + 704)) return;
-  if (!(cameraY - 64 < checkpoint.y && checkpoint.y < cameraY + 544)) return;
+  if (!(cameraX - 64 < checkpoint.x && checkpoint.x < cameraX + (ViewWidth + 64))) return;
+  if (!(cameraY - 64 < checkpoint.y && checkpoint.y < cameraY + (ViewHeight + 64))) return;
   const SpriteRecord* image = checkpoint.state == 1
                                   ? checkpoint.closedImage
                                   : checkpoint.openingFrames[CheckpointFrame(checkpoint.count)];
@@ -96,8 +96,8 @@ void DrawCheckpoint(Checkpoint& checkpoint, float cameraX, float cameraY) {
 }
 
 void DrawDoor(ExitDoor& door, float cameraX, float cameraY) {
-  if (!(cameraX - 72 < door.x && door.x < cameraX + 712)) return;
-  if (!(cameraY - 72 < door.y && door.y < cameraY + 552)) return;
+  if (!(cameraX - 72 < door.x && door.x < cameraX + (ViewWidth + 72))) return;
+  if (!(cameraY - 72 < door.y && door.y < cameraY + (ViewHeight + 72))) return;
   const SpriteRecord* image = nullptr;
   bool drawn = true;
   if (door.frameCount == 0) {

@@ -45,7 +45,8 @@ void AdvanceAfterSpawn(EnemyPlacement& p) {
 void SpawnMinion(const Boss& boss) {
   const float direction = VectorAngle(150.0f - boss.x, 0.0f);
   const int32_t slot = SpawnEnemy(50, boss.x - 20, 380.0f, 0.0f, 1.4f, direction, 12, 2);
-  SetEnemyBehaviour(slot, 1, 150, 380, 600, 380, 2, 4, 150, 666, 250, 0.0f);
+  SetEnemyBehaviour(slot, MoveShuttle, 150, 380, 600, 380, ShotAtAngle, 4, 150, AimAtPlayer, 250,
+                    0.0f);
 }
 
 }  // namespace
@@ -55,17 +56,17 @@ void SpawnFromPlacement(GameWorld& world, EnemyPlacement& p) {
   float direction = 0;
   bool launches = true;
   switch (p.moveType) {
-    case 0:
-    case 3:
+    case MoveStraight:
+    case MoveHoming:
       speed = static_cast<float>(p.moveParam2) / 100.0f;
       direction = static_cast<float>(p.moveParam3);
       break;
-    case 1:
+    case MoveShuttle:
       speed = static_cast<float>(p.speed) / 100.0f;
       direction = VectorAngle(static_cast<float>(p.moveParam1) - p.x,
                               static_cast<float>(p.moveParam2) - p.y);
       break;
-    case 2:
+    case MovePatrol:
       speed = static_cast<float>(p.speed) / 100.0f;
       direction = VectorAngle(static_cast<float>(p.moveParam1) - p.x, 0.0f);
       break;

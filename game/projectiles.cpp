@@ -7,12 +7,11 @@
 #include <cmath>
 
 #include "game/collision.h"
+#include "game/ring.h"
 #include "game/sound.h"
 #include "platform/platform.h"
 
 namespace {
-
-constexpr double Pi = 3.141592653589793;
 
 int HandleOf(const SpriteRecord* sprite) { return sprite != nullptr ? sprite->handle : 0; }
 
@@ -23,26 +22,8 @@ bool InsideWindow(float x, float y, const SpriteRecord* sprite, float cx, float 
   const int32_t h2 = sprite != nullptr ? sprite->height / 2 : 0;
   const float rx = x - cx;
   const float ry = y - cy;
-  return static_cast<float>(-1000 - w2) < rx && rx < static_cast<float>(1640 + w2) &&
-         static_cast<float>(-100 - h2) < ry && ry < static_cast<float>(580 + h2);
-}
-
-// The ring scheme of the bullet and beam tables: test the slot at the cursor,
-// then scan forward, wrapping to 0 once. -1 when every slot is taken (the
-// cursor is then left at 0).
-template <typename Record, typename IsFree>
-int32_t TakeSlot(Record* records, int32_t& cursor, int32_t limit, IsFree isFree) {
-  if (cursor < 0 || cursor >= limit) cursor = 0;
-  if (isFree(records[cursor])) return cursor;
-  int wraps = 0;
-  for (;;) {
-    ++cursor;
-    if (cursor >= limit) {
-      cursor = 0;
-      if (++wraps == 2) return -1;
-    }
-    if (isFree(records[cursor])) return cursor;
-  }
+  return static_cast<float>(-1000 - w2) < rx && rx < static_cast<float>(ViewWidth + 1000 + w2) &&
+         static_cast<float>(-100 - h2) < ry && ry < static_cast<float>(ViewHeight + 100 + h2);
 }
 
 // Whether a bullet number from a data file names a row of BulletSprites.
@@ -79,7 +60,7 @@ int32_t SpawnBullet(int32_t spriteNumber, float x, float y, float speed, float d
   // A bullet number outside the table (from a data file) spawns nothing.
   if (!ValidBulletNumber(spriteNumber)) return 0;
   GameWorld& world = World;
-  const int32_t slot = TakeSlot(world.bullets, world.bulletCursor, BulletCapacity,
+  const int32_t slot = TakeRingSlot(world.bullets, world.bulletCursor, BulletCapacity,
                                 [](const Bullet& b) { return b.state == 0; });
   if (slot < 0) return 0;
   Bullet& b = world.bullets[slot];
@@ -109,7 +90,7 @@ int32_t SpawnBeam(float x, float y, float pivot, float length, float lengthGrowt
   if (!ValidBulletNumber(spriteNumber)) return -1;
   GameWorld& world = World;
   // Slot 99 is never handed out.
-  const int32_t slot = TakeSlot(world.beams, world.beamCursor, BeamRingLast + 1,
+  const int32_t slot = TakeRingSlot(world.beams, world.beamCursor, BeamRingLast + 1,
                                 [](const Beam& b) { return b.active == 0; });
   if (slot < 0) return -1;
   Beam& b = world.beams[slot];

@@ -5,10 +5,12 @@
 #include <cstdint>
 
 // ---- capacities -------------------------------------------------------------
+// A map cell is a square of 36 px; the view is 640 by 480 px.
 constexpr int TileSize = 36;
 constexpr int ViewWidth = 640;
 constexpr int ViewHeight = 480;
 
+// The sizes of the fixed tables; a ring hands out its slots up to its last.
 constexpr int TileKindCount = 50;
 constexpr int BulletCapacity = 100;       // slots 0-99 handed out
 constexpr int BeamCapacity = 100;         // slots 0-98 handed out
@@ -52,6 +54,7 @@ struct TileDef {
   int32_t top = 0, left = 0, right = 0, bottom = 0;
 };
 
+// The area being played: its tile kinds, grid, backgrounds, gate and camera.
 struct StageMap {
   TileDef tiles[TileKindCount] = {};     // tile id n is entry n-1
   int32_t gateFrames[8] = {};
@@ -76,11 +79,14 @@ struct StageMap {
 struct Settings {
   int32_t slot[SettingsSlots] = {};
 };
+// The settings slots the game reads.
 enum SettingsSlot { SlotSeVolume = 5, SlotBgmVolume = 6, SlotRetryMode = 9 };
+// Where a miss restarts: at the last checkpoint, or at the stage's first area.
 enum RetryMode { RetryAtCheckpoint = 0, RetryAtFirstArea = 1 };
 
 // ---- projectiles ------------------------------------------------------------------
 
+// An enemy bullet: moves, accelerates and turns each step.
 struct Bullet {
   float x = 0, y = 0;                    // centre
   int32_t state = 0;                     // 0 free, 1 flying
@@ -96,6 +102,7 @@ struct Bullet {
   uint8_t hidden = 0;
 };
 
+// A beam: a rotated rectangle around its origin that can grow.
 struct Beam {
   float x = 0, y = 0;                    // origin
   int32_t active = 0;
@@ -112,6 +119,7 @@ struct Beam {
   int32_t canHit = 0;
 };
 
+// The player's needle: one at a time.
 struct Needle {
   float x = 0, y = 0;                    // top-left of the image
   int32_t state = 0;                     // 0 none, 1 flying, 2 spent
@@ -122,6 +130,7 @@ struct Needle {
   int32_t damage = 0;
 };
 
+// The player's bomb: one at a time, flying then exploding.
 struct Bomb {
   float x = 0, y = 0;                    // reference point
   int32_t state = 0;                     // 0 none, 1 flying, 2 exploding
@@ -136,6 +145,8 @@ struct Bomb {
 
 // ---- the player -------------------------------------------------------------------
 
+// What the player is doing; the timed actions and the knockback add 1 facing
+// left.
 enum PlayerAction {
   ActIdle = 0,
   ActSword = 10,          // +1 facing left
@@ -147,6 +158,7 @@ enum PlayerAction {
   ActKnockbackEnd = 104,
 };
 
+// The player.
 struct PlayerState {
   float x = 0, y = 0;                    // centre
   int32_t alive = 0;
@@ -167,6 +179,7 @@ struct PlayerState {
   int32_t action = 0;
 };
 
+// A box of the player's attack, alive for one frame.
 struct AttackBox {
   int32_t kind = 0;                      // 0 free, 1 player attack
   float top = 0, left = 0, right = 0, bottom = 0;
@@ -180,6 +193,16 @@ struct GameWorld;
 struct Enemy;
 struct Boss;
 
+// How an enemy moves: straight on (p1 2: does not fall, 3: neither falls nor
+// collides), shuttling between the points (p1, p2) and (p3, p4), patrolling
+// between x p1 and x p3, or homing in on the player.
+enum EnemyMoveType { MoveStraight = 0, MoveShuttle = 1, MovePatrol = 2, MoveHoming = 3 };
+// How an enemy fires every shotInterval frames: a bullet along its motion, a
+// bullet at the shot angle, or a beam at the shot angle. Other types fire nothing.
+enum EnemyShotType { ShotAlongMotion = 1, ShotAtAngle = 2, BeamAtAngle = 4 };
+// The shot angle that aims at the player instead.
+constexpr int32_t AimAtPlayer = 666;
+
 // What a think routine is handed: the world, the record whose behaviour runs,
 // the player's centre as the enemy pass began, and the boss's summon flag.
 struct ThinkContext {
@@ -189,8 +212,10 @@ struct ThinkContext {
   float playerX = 0, playerY = 0;
   uint8_t summon = 0;
 };
+// The behaviour routine of an enemy or the boss.
 using ThinkRoutine = void (*)(ThinkContext&);
 
+// An enemy in the enemy ring.
 struct Enemy {
   float x = 0, y = 0;
   int32_t active = 0;
@@ -204,13 +229,13 @@ struct Enemy {
   ThinkRoutine think = nullptr;
   int32_t typeId = 0;
   SpriteRecord frames[MaxEnemyFrames];   // only the handles are filled
-  int32_t moveType = 0;                  // -1 until SetEnemyBehaviour
+  int32_t moveType = 0;                  // an EnemyMoveType; -1 until SetEnemyBehaviour
   int32_t p1 = 0, p2 = 0, p3 = 0, p4 = 0;
   int32_t phase = 0;
-  int32_t shotType = 0;                  // -1 until SetEnemyBehaviour
+  int32_t shotType = 0;                  // an EnemyShotType; -1 until SetEnemyBehaviour
   int32_t bulletNumber = 0;
   int32_t shotSpeed = 0;                 // hundredths of a pixel per frame
-  int32_t shotAngle = 0;                 // degrees; 666 aims at the player
+  int32_t shotAngle = 0;                 // degrees, or AimAtPlayer
   int32_t shotInterval = 0;
   float spawnDirection = 0;              // degrees
   float spin = 0;                        // radians per frame
@@ -219,8 +244,10 @@ struct Enemy {
   int32_t knockCount = 0;
 };
 
+// The boss's state cycle.
 enum BossState { BossWait = 0, BossBeam = 1, BossSummon = 3, BossBeamStrong = 5 };
 
+// The boss of stage 4.
 struct Boss {
   float x = 0, y = 0;
   int32_t active = 0;
@@ -233,6 +260,7 @@ struct Boss {
   int32_t state = 0;
 };
 
+// An enemy placement of the area file: where, when and how an enemy spawns.
 struct EnemyPlacement {
   float x = 0, y = 0;
   int32_t spawnState = 0;
@@ -254,6 +282,7 @@ struct EnemyPlacement {
 
 // ---- stage objects, checkpoints, doors, effects -------------------------------------
 
+// A stage object: a box that falls and lands, solid to the player and enemies.
 struct StageObject {
   float x = 0, y = 0;                    // centre
   int32_t active = 0;
@@ -261,6 +290,7 @@ struct StageObject {
   float vx = 0, vy = 0;
 };
 
+// A checkpoint flower.
 struct Checkpoint {
   float x = 0, y = 0;
   int32_t state = 0;                     // 0 empty, 1 closed, 2 opened
@@ -269,6 +299,7 @@ struct Checkpoint {
   int32_t count = 0;
 };
 
+// The area's exit door.
 struct ExitDoor {
   float x = 0, y = 0;
   int32_t state = 0;                     // 0 none, 1 closed, 2 opened
@@ -278,6 +309,7 @@ struct ExitDoor {
   int32_t count = 0;
 };
 
+// A short-lived picture (the hit flash) that moves, grows and fades.
 struct Effect {
   float x = 0, y = 0;
   int32_t active = 0;
@@ -293,6 +325,7 @@ struct Effect {
 
 // ---- the play-state record --------------------------------------------------------
 
+// All play state of the run.
 struct GameWorld {
   float moveResult[4] = {};
   uint32_t HeldKeys = 0;
@@ -348,3 +381,7 @@ struct GameWorld {
 
 // The one play-state record of the run.
 extern GameWorld World;
+
+// Frees every enemy, bullet and beam slot (the cursors stay): what the boss's
+// defeat and the start of an area both clear.
+void ClearEnemiesAndShots(GameWorld& world);

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "game/sound.h"
-#include "game/stage_files.h"
+#include "game/area.h"
+#include "game/stage_tables.h"
 #include "game/world.h"
 #include "platform/harness.h"
 #include "platform/platform.h"

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "game/stage_files.h"
+#include "game/area.h"
+#include "game/stage_tables.h"
 #include "game/world.h"
 #include "platform/harness.h"
 #include "platform/platform.h"

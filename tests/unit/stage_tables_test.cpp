@@ -11,7 +11,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "game/stage_files.h"
+#include "game/area.h"
+#include "game/picture_files.h"
+#include "game/stage_tables.h"
 #include "game/world.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
