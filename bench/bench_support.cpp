@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "game/area.h"
 #include "game/enemies.h"
 #include "game/effects.h"
 #include "game/input.h"
@@ -13,7 +14,6 @@
 #include "game/projectiles.h"
 #include "game/scenes.h"
 #include "game/sound.h"
-#include "game/stage_files.h"
 #include "game/world.h"
 #include "platform/harness.h"
 #include "platform/platform.h"

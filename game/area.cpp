@@ -285,7 +285,7 @@ void SetUpBombExplosion(GameWorld& world) {
 // The area's piece at the music level of the settings; a piece already
 // playing goes on without restarting.
 void StartAreaMusic(const GameWorld& world, const Settings& settings) {
-  const int music = BgmHandles[world.musicIndex];
+  const int music = StageMusic(world);
   SetSoundLevel(VolumeLevel(settings.slot[SlotBgmVolume]), music);
   if (IsSoundPlaying(music) != 1) StartSound(music, PlayLooped, 1);
 }

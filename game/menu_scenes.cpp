@@ -2,10 +2,10 @@
 // and ending, and the cursor handling of the two menus.
 #include "game/menu_scenes.h"
 
+#include "game/area.h"
 #include "game/input.h"
 #include "game/scene_kit.h"
 #include "game/sound.h"
-#include "game/stage_files.h"
 #include "game/world.h"
 #include "platform/platform.h"
 

@@ -3,8 +3,9 @@
 
 #include <cstdio>
 
+#include "game/area.h"
+#include "game/picture_files.h"
 #include "game/sound.h"
-#include "game/stage_files.h"
 #include "game/world.h"
 #include "platform/platform.h"
 
@@ -40,12 +41,6 @@ bool FadeInStep(int32_t t) {
   if (t > FadeFrames) return false;
   DrawBlackOver((FadeFrames - t) * FullOpacity / FadeFrames);
   return true;
-}
-
-int32_t CurrentMusic() {
-  int index = World.musicIndex;
-  if (index < 0 || index >= BgmSlotCount) return -1;
-  return BgmHandles[index];
 }
 
 void EnterScene(Scene next, int32_t firstTimer) {

@@ -62,9 +62,6 @@ bool FadeInStep(int32_t t);
 // The black picture over the whole screen at opacity 0..255.
 void DrawBlackOver(int opacity);
 
-// The music of the current stage, or -1 when the stage names no piece.
-int32_t CurrentMusic();
-
 // Changes to the scene `next`, whose count starts at firstTimer, with no fade
 // running and the first picture chosen.
 void EnterScene(Scene next, int32_t firstTimer);

@@ -3,10 +3,11 @@
 
 #include "game/input.h"
 #include "game/menu_scenes.h"
+#include "game/picture_files.h"
 #include "game/scene_kit.h"
 #include "game/sound.h"
-#include "game/stage_files.h"
 #include "game/stage_scenes.h"
+#include "game/stage_tables.h"
 #include "game/world.h"
 #include "platform/platform.h"
 

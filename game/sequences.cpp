@@ -10,11 +10,6 @@ constexpr int MissEnd = 120;       // the sequence runs with the counter at 1..1
 constexpr int BlackRampEnd = 64;   // the black fades in over 64 frames
 constexpr int BossCountEnd = 60;
 
-int32_t MusicHandle(const GameWorld& world) {
-  if (world.musicIndex < 0 || world.musicIndex >= BgmSlotCount) return -1;
-  return BgmHandles[world.musicIndex];
-}
-
 }  // namespace
 
 // The normal level scaled by (120 - n) / 120. The volume is bounded so that the
@@ -52,9 +47,9 @@ int32_t StepMissAndClear(GameWorld& world) {
     int32_t n = c + 1;
     world.missCounter = n;
     DrawImageInt(64, 176, world.missBanner, 1);
-    SetSoundLevel(MissMusicLevel(n, world.areaSettings[SlotBgmVolume]), MusicHandle(world));
+    SetSoundLevel(MissMusicLevel(n, world.areaSettings[SlotBgmVolume]), StageMusic(world));
     if (n == MissEnd) {
-      HaltSound(MusicHandle(world));
+      HaltSound(StageMusic(world));
       return StepMissOver;
     }
   } else if (world.clearCounter > 0) {

@@ -39,6 +39,11 @@ constexpr MusicPiece MusicFiles[BgmSlotCount] = {
 
 }  // namespace
 
+int32_t StageMusic(const GameWorld& world) {
+  if (world.musicIndex < 0 || world.musicIndex >= BgmSlotCount) return -1;
+  return BgmHandles[world.musicIndex];
+}
+
 int32_t VolumeLevel(int32_t optionLevel) {
   // v*v*200/100 in 64 bits, clamped to the platform's 0..255 so that values
   // far outside 0..10 in the settings file cannot overflow.

@@ -39,6 +39,9 @@ void SaveSettings(const Settings& settings);
 int LoadSounds();
 // Sets every effect and music piece to the levels of the settings.
 void ApplyVolumes(const Settings& settings);
+// The music handle of the world's stage, or -1 when its music slot names no
+// piece.
+int32_t StageMusic(const GameWorld& world);
 // Plays an effect slot once from its start.
 void PlaySe(int slot);
 // Starts a music slot looped, unless it is already playing.

@@ -2,12 +2,12 @@
 // clear and the boss's defeat.
 #include "game/stage_scenes.h"
 
+#include "game/area.h"
 #include "game/camera.h"
 #include "game/input.h"
 #include "game/scene_kit.h"
 #include "game/sequences.h"
 #include "game/sound.h"
-#include "game/stage_files.h"
 #include "game/stage_pass.h"
 #include "game/world.h"
 #include "platform/platform.h"
@@ -79,7 +79,7 @@ void FollowPlayerAndCount() {
 // checkpoint or from the stage's first area; then the ready banner, its
 // count starting at readyTimer (unless the area file was unusable).
 void RestartArea(bool fromCheckpoint, int32_t readyTimer) {
-  HaltSound(CurrentMusic());
+  HaltSound(StageMusic(World));
   StartArea(World.stage, World.area, GameSettings, fromCheckpoint, false);
   if (BackToTitleIfAreaFailed()) return;
   EnterScene(SceneReady, readyTimer);
@@ -101,7 +101,7 @@ bool ActOnStepResult(int32_t result) {
       RetryAfterMiss();
       return true;
     case StepStageClear:
-      HaltSound(CurrentMusic());
+      HaltSound(StageMusic(World));
       EnterScene(SceneStageClear, -1);
       return true;
     case StepBossBeaten:
@@ -117,7 +117,7 @@ void LeavePause() {
   if (MenuCursor == PauseRetry) {
     RestartArea(true, -1);
   } else if (MenuCursor == PauseToTitle) {
-    HaltSound(CurrentMusic());
+    HaltSound(StageMusic(World));
     ReturnToTitle(-1);
   }
 }

@@ -7,10 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "game/area.h"
 #include "game/input.h"
 #include "game/scenes.h"
 #include "game/sound.h"
-#include "game/stage_files.h"
+#include "game/stage_tables.h"
 #include "game/world.h"
 #include "platform/harness.h"
 #include "platform/platform.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "game/stage_files.h"
+#include "game/stage_tables.h"
 #include "game/world.h"
 #include "tests/fuzz/fuzz_support.h"
 

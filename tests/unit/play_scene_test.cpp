@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "game/area.h"
 #include "game/input.h"
 #include "game/scenes.h"
 #include "game/sound.h"
-#include "game/stage_files.h"
 #include "game/world.h"
 #include "platform/harness.h"
 #include "platform/platform.h"

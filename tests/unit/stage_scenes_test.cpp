@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "game/area.h"
 #include "game/input.h"
 #include "game/player.h"
 #include "game/scenes.h"
 #include "game/sound.h"
-#include "game/stage_files.h"
 #include "game/stage_pass.h"
 #include "game/sequences.h"
 #include "game/world.h"

@@ -9,9 +9,9 @@
 #include <map>
 #include <sstream>
 
+#include "game/area.h"
 #include "game/scenes.h"
 #include "game/sound.h"
-#include "game/stage_files.h"
 #include "game/world.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
