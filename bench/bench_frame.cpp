@@ -31,8 +31,8 @@ constexpr double FrameSeconds = 1.0 / 60.0;
 
 // Snapshot slots of the two frames, taken once in main.
 constexpr int FullSlot = 0, TypicalSlot = 1;
-std::vector<DrawCall> g_fullCalls;
-std::string g_fullDescription;
+std::vector<DrawCall> FullCalls;
+std::string FullDescription;
 
 
 using Clock = std::chrono::steady_clock;
@@ -151,7 +151,7 @@ void PlatformReplay(const std::vector<DrawCall>& calls) {
   SetDrawTint(255, 255, 255);
 }
 
-RawDrawReplay* g_raw = nullptr;
+RawDrawReplay* Raw = nullptr;
 
 // Platform and raw alternate inside one iteration, so both see the same
 // machine load; the ratio is of their sums over the repetition.
@@ -160,9 +160,9 @@ void BM_Draw_PlatformVsRaw(benchmark::State& state) {
   double platform = 0, raw = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();
-    PlatformReplay(g_fullCalls);
+    PlatformReplay(FullCalls);
     auto t1 = Clock::now();
-    g_raw->Run();
+    Raw->Run();
     auto t2 = Clock::now();
     double p = std::chrono::duration<double>(t1 - t0).count();
     double q = std::chrono::duration<double>(t2 - t1).count();
@@ -174,7 +174,7 @@ void BM_Draw_PlatformVsRaw(benchmark::State& state) {
   state.counters["platform_us"] = platform / n * 1e6;
   state.counters["raw_us"] = raw / n * 1e6;
   state.counters["ratio"] = platform / raw;
-  state.counters["draw_calls"] = static_cast<double>(g_fullCalls.size());
+  state.counters["draw_calls"] = static_cast<double>(FullCalls.size());
   SetDrawingEnabled(false);
 }
 
@@ -198,12 +198,12 @@ int main(int argc, char** argv) {
   int typicalEnemies = 0;
   for (const Enemy& e : World.enemies) typicalEnemies += e.active ? 1 : 0;
 
-  g_fullDescription = BuildFullTables();
+  FullDescription = BuildFullTables();
   TakeSnapshot(FullSlot);
 
   // The draw calls of the full-tables frame.
   SetDrawingEnabled(true);
-  SetDrawLog(&g_fullCalls);
+  SetDrawLog(&FullCalls);
   RestoreSnapshot(FullSlot);
   RunFrame();
   SetDrawLog(nullptr);
@@ -211,15 +211,15 @@ int main(int argc, char** argv) {
 
   RawDrawReplay raw;
   std::string error;
-  if (!raw.Prepare(g_fullCalls, LoadedImagePaths(), error)) {
+  if (!raw.Prepare(FullCalls, LoadedImagePaths(), error)) {
     std::fprintf(stderr, "raw replay: %s\n", error.c_str());
     return 1;
   }
-  g_raw = &raw;
+  Raw = &raw;
 
   // Both replays must draw the same picture, or the comparison means nothing.
   SetDrawingEnabled(true);
-  PlatformReplay(g_fullCalls);
+  PlatformReplay(FullCalls);
   std::vector<uint8_t> viaPlatform(640 * 480 * 4), viaRaw;
   ReadDrawTarget(viaPlatform.data(), 640, 480);
   raw.Run();
@@ -237,7 +237,7 @@ int main(int argc, char** argv) {
 
   std::printf("full tables: %s; %zu draw calls logged, %d issued raw; pixels differing "
               "platform vs raw: %ld of %d\n",
-              g_fullDescription.c_str(), g_fullCalls.size(), raw.CallCount(), differing, 640 * 480);
+              FullDescription.c_str(), FullCalls.size(), raw.CallCount(), differing, 640 * 480);
   std::printf("typical area: stage 1 area 1 after 240 frames walking right, %d live enemies\n",
               typicalEnemies);
   std::fflush(stdout);

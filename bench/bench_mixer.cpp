@@ -26,27 +26,27 @@ const char* const EffectFiles[] = {
 constexpr int PlaysPerEffect = 3;  // as the game loads them
 constexpr int DefaultLevel = 50;   // option volume 5: 5 * 5 * 200 / 100
 
-std::vector<int> g_effects;
-int g_music = -1;
+std::vector<int> Effects;
+int Music = -1;
 
 void StartEverything(bool effects, bool music) {
-  for (int h : g_effects) HaltSound(h);
-  if (g_music > 0) HaltSound(g_music);
+  for (int h : Effects) HaltSound(h);
+  if (Music > 0) HaltSound(Music);
   if (effects) {
-    for (int h : g_effects) {
+    for (int h : Effects) {
       for (int i = 0; i < PlaysPerEffect; ++i) StartSound(h, PlayLooped, 1);
     }
   }
-  if (music && g_music > 0) StartSound(g_music, PlayLooped, 1);
+  if (music && Music > 0) StartSound(Music, PlayLooped, 1);
 }
 
 void MixSeconds(benchmark::State& state, bool effects, bool music) {
   StartEverything(effects, music);
-  std::vector<int16_t> out(static_cast<size_t>(kMixerRate) * kMixerChannels);
+  std::vector<int16_t> out(static_cast<size_t>(MixerRate) * MixerChannels);
   double total = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();
-    MixAudio(out.data(), kMixerRate);
+    MixAudio(out.data(), MixerRate);
     auto t1 = Clock::now();
     double s = std::chrono::duration<double>(t1 - t0).count();
     benchmark::DoNotOptimize(out.data());
@@ -56,9 +56,9 @@ void MixSeconds(benchmark::State& state, bool effects, bool music) {
   // One iteration is one second of sound.
   state.counters["core_share_pct"] = total / static_cast<double>(state.iterations()) * 100.0;
   int voices = 0;
-  for (int h : g_effects) voices += IsSoundPlaying(h) == 1 ? PlaysPerEffect : 0;
+  for (int h : Effects) voices += IsSoundPlaying(h) == 1 ? PlaysPerEffect : 0;
   state.counters["effect_voices"] = voices;
-  state.counters["music_streams"] = (g_music > 0 && IsSoundPlaying(g_music) == 1) ? 1 : 0;
+  state.counters["music_streams"] = (Music > 0 && IsSoundPlaying(Music) == 1) ? 1 : 0;
 }
 
 void BM_Mixer_AllEffectsAndMusic(benchmark::State& state) { MixSeconds(state, true, true); }
@@ -83,15 +83,15 @@ int main(int argc, char** argv) {
       return 1;
     }
     SetSoundLevel(DefaultLevel, h);
-    g_effects.push_back(h);
+    Effects.push_back(h);
   }
-  g_music = LoadSoundFile("Sound/stage01.ogg", 3, -1);
-  if (g_music < 0) {
+  Music = LoadSoundFile("Sound/stage01.ogg", 3, -1);
+  if (Music < 0) {
     std::fprintf(stderr, "cannot load Sound/stage01.ogg\n");
     return 1;
   }
-  SetSoundLevel(DefaultLevel, g_music);
-  SetSoundLoopStart(35, g_music);
+  SetSoundLevel(DefaultLevel, Music);
+  SetSoundLoopStart(35, Music);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

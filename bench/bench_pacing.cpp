@@ -39,8 +39,8 @@ double CpuSeconds(int who) {
   return s(usage.ru_utime) + s(usage.ru_stime);
 }
 
-bool g_stamping = false;
-std::vector<double> g_presentEnds;
+bool Stamping = false;
+std::vector<double> PresentEnds;
 
 double Percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0.0;
@@ -56,7 +56,7 @@ double Percentile(std::vector<double> values, double p) {
 extern "C" int __real__Z12PresentFramev();
 extern "C" int __wrap__Z12PresentFramev() {
   int result = __real__Z12PresentFramev();
-  if (g_stamping) g_presentEnds.push_back(Seconds(CLOCK_MONOTONIC));
+  if (Stamping) PresentEnds.push_back(Seconds(CLOCK_MONOTONIC));
   return result;
 }
 
@@ -85,13 +85,13 @@ int main(int argc, char** argv) {
     return true;
   };
   bool ok = runFor(1.0);  // warm-up: the title's first frames
-  g_stamping = true;
+  Stamping = true;
   double wall0 = Seconds(CLOCK_MONOTONIC);
   double thread0 = CpuSeconds(RUSAGE_THREAD), process0 = CpuSeconds(RUSAGE_SELF);
   ok = ok && runFor(seconds);
   double wall = Seconds(CLOCK_MONOTONIC) - wall0;
   double thread = CpuSeconds(RUSAGE_THREAD) - thread0, process = CpuSeconds(RUSAGE_SELF) - process0;
-  g_stamping = false;
+  Stamping = false;
   ShutdownPlatform();
   if (!ok) {
     std::fprintf(stderr, "tindrelle-bench-pacing: the game ended during the run\n");
@@ -99,8 +99,8 @@ int main(int argc, char** argv) {
   }
 
   std::vector<double> intervals;
-  for (size_t i = 1; i < g_presentEnds.size(); ++i)
-    intervals.push_back((g_presentEnds[i] - g_presentEnds[i - 1]) * 1e3);
+  for (size_t i = 1; i < PresentEnds.size(); ++i)
+    intervals.push_back((PresentEnds[i] - PresentEnds[i - 1]) * 1e3);
   // Short frames right after a long one: a pacing that catches up.
   int shortAfterLong = 0;
   for (size_t i = 1; i < intervals.size(); ++i)

@@ -51,23 +51,23 @@ RunResult RunHarness(const std::vector<std::string>& args) {
 }
 
 // The full playthrough when it exists, else the bench's own walk through stage 1.
-std::string g_keys;
-long g_frames = 0;
-bool g_playthrough = false;
-std::vector<std::pair<int, int>> g_areas;  // every area file of the demo data
+std::string Keys;
+long Frames = 0;
+bool Playthrough = false;
+std::vector<std::pair<int, int>> Areas;  // every area file of the demo data
 
 void FindScriptAndAreas() {
   std::string playthrough = std::string(TINDRELLE_SOURCE_DIR) + "/tests/scenario/playthrough.keys";
   if (fs::exists(playthrough)) {
-    g_keys = playthrough;
-    g_playthrough = true;
+    Keys = playthrough;
+    Playthrough = true;
   } else {
-    g_keys = std::string(TINDRELLE_SOURCE_DIR) + "/bench/walk_stage1.keys";
+    Keys = std::string(TINDRELLE_SOURCE_DIR) + "/bench/walk_stage1.keys";
   }
   // The run's length: the last frame of the script plus ten seconds, cut
   // short by the harness when the game ends. A traced run tells how many
   // frames really ran.
-  std::ifstream in(g_keys);
+  std::ifstream in(Keys);
   std::string line;
   long last = 0;
   while (std::getline(in, line)) {
@@ -76,28 +76,28 @@ void FindScriptAndAreas() {
   }
   long frames = last + 600;
   fs::path trace = fs::temp_directory_path() / "tindrelle-bench-replay.trace";
-  RunHarness({"--data", DemoDataDir(), "--keys", g_keys, "--frames", std::to_string(frames), "--trace",
+  RunHarness({"--data", DemoDataDir(), "--keys", Keys, "--frames", std::to_string(frames), "--trace",
               trace.string()});
   std::ifstream t(trace);
   long lines = 0;
   while (std::getline(t, line)) ++lines;
-  g_frames = lines > 1 ? lines - 1 : frames;
+  Frames = lines > 1 ? lines - 1 : frames;
   fs::remove(trace);
 
   std::regex areaFile("stage([0-9])([0-9])\\.txt");
   for (const auto& entry : fs::directory_iterator(DemoDataDir() + "/Stage")) {
     std::smatch m;
     std::string name = entry.path().filename().string();
-    if (std::regex_match(name, m, areaFile)) g_areas.emplace_back(std::stoi(m[1]), std::stoi(m[2]));
+    if (std::regex_match(name, m, areaFile)) Areas.emplace_back(std::stoi(m[1]), std::stoi(m[2]));
   }
-  std::sort(g_areas.begin(), g_areas.end());
+  std::sort(Areas.begin(), Areas.end());
 }
 
 // Peak RSS over the playthrough and a --start run of every area.
 double PeakOver(const std::string& data) {
-  double peak = RunHarness({"--data", data, "--keys", g_keys, "--frames", std::to_string(g_frames)}).peakMb;
+  double peak = RunHarness({"--data", data, "--keys", Keys, "--frames", std::to_string(Frames)}).peakMb;
   std::string areaKeys = std::string(TINDRELLE_SOURCE_DIR) + "/bench/walk_area.keys";
-  for (auto [stage, area] : g_areas) {
+  for (auto [stage, area] : Areas) {
     RunResult r = RunHarness({"--data", data, "--keys", areaKeys, "--frames", "1500", "--start",
                               std::to_string(stage) + ":" + std::to_string(area)});
     peak = std::max(peak, r.peakMb);
@@ -116,7 +116,7 @@ void BM_Memory_PeakRss(benchmark::State& state) {
   state.counters["peak_MB"] = normal;
   state.counters["long_ending_peak_MB"] = longer;
   state.counters["delta_MB"] = longer - normal;
-  state.counters["runs_per_set"] = static_cast<double>(1 + g_areas.size());
+  state.counters["runs_per_set"] = static_cast<double>(1 + Areas.size());
 }
 
 // Frames per second of the replay for the default drawing and --draw-all,
@@ -125,11 +125,11 @@ void BM_Memory_PeakRss(benchmark::State& state) {
 // subtracted reliably; it is reported beside).
 void BM_Replay_FramesPerSecond(benchmark::State& state) {
   double startup = 0, plain = 0, drawAll = 0;
-  const std::string frames = std::to_string(g_frames);
+  const std::string frames = std::to_string(Frames);
   for (auto _ : state) {
     RunResult s = RunHarness({"--data", DemoDataDir(), "--frames", "0"});
-    RunResult a = RunHarness({"--data", DemoDataDir(), "--keys", g_keys, "--frames", frames});
-    RunResult b = RunHarness({"--data", DemoDataDir(), "--keys", g_keys, "--frames", frames, "--draw-all"});
+    RunResult a = RunHarness({"--data", DemoDataDir(), "--keys", Keys, "--frames", frames});
+    RunResult b = RunHarness({"--data", DemoDataDir(), "--keys", Keys, "--frames", frames, "--draw-all"});
     if (s.status != 0 || a.status != 0 || b.status != 0) {
       state.SkipWithError("the replay harness failed");
       return;
@@ -140,7 +140,7 @@ void BM_Replay_FramesPerSecond(benchmark::State& state) {
     state.SetIterationTime(s.seconds + a.seconds + b.seconds);
   }
   const double n = static_cast<double>(state.iterations());
-  const double f = static_cast<double>(g_frames);
+  const double f = static_cast<double>(Frames);
   state.counters["frames"] = f;
   state.counters["startup_ms"] = startup / n * 1e3;
   state.counters["fps"] = f / (plain / n);
@@ -157,9 +157,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   FindScriptAndAreas();
-  std::printf("key script: %s (%s), %ld frames; %zu areas for the --start runs\n", g_keys.c_str(),
-              g_playthrough ? "full playthrough" : "bench walk through stage 1, no playthrough yet",
-              g_frames, g_areas.size());
+  std::printf("key script: %s (%s), %ld frames; %zu areas for the --start runs\n", Keys.c_str(),
+              Playthrough ? "full playthrough" : "bench walk through stage 1, no playthrough yet",
+              Frames, Areas.size());
   std::fflush(stdout);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -22,7 +22,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::vector<std::string> g_pngs;  // every PNG InitGame loads, in its order
+std::vector<std::string> Pngs;  // every PNG InitGame loads, in its order
 
 double Seconds(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
@@ -56,7 +56,7 @@ double TimedDecodeLoop(const std::string& dir) {
   std::filesystem::current_path(dir);
   std::vector<uint8_t> bytes, rgba;
   auto t0 = Clock::now();
-  for (const std::string& path : g_pngs) {
+  for (const std::string& path : Pngs) {
     if (!ReadFile(path, bytes)) continue;
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -83,7 +83,7 @@ void BM_Startup_InitGameVsPngDecode(benchmark::State& state) {
   state.counters["init_ms"] = init / n * 1e3;
   state.counters["png_decode_ms"] = decode / n * 1e3;
   state.counters["ratio"] = init / decode;
-  state.counters["png_files"] = static_cast<double>(g_pngs.size());
+  state.counters["png_files"] = static_cast<double>(Pngs.size());
 }
 
 // The same start-up with the ten times longer ending piece, alternated with
@@ -140,9 +140,9 @@ int main(int argc, char** argv) {
   // One start-up to learn which PNG files it loads.
   ClearImageLoadLog();
   TimedInitGame(DemoDataDir());
-  g_pngs = ImageLoadOrder();
+  Pngs = ImageLoadOrder();
   ClearImageLoadLog();
-  std::printf("start-up loads %zu PNG files\n", g_pngs.size());
+  std::printf("start-up loads %zu PNG files\n", Pngs.size());
   std::fflush(stdout);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

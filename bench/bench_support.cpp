@@ -20,15 +20,15 @@
 
 namespace {
 
-std::vector<std::string> g_pathsByHandle;
-std::vector<std::string> g_loadOrder;
+std::vector<std::string> PathsByHandle;
+std::vector<std::string> LoadOrder;
 
 struct Snapshot {
   GameWorld world;
   KeyInput keys;
   int32_t scene = 0, sceneTimer = 0, fadeTimer = 0, pictureIndex = 0, menuCursor = 0;
 };
-Snapshot g_snapshots[SnapshotSlots];
+Snapshot Snapshots[SnapshotSlots];
 
 void HoldKeys(bool right, bool z) {
   static uint8_t down[256];
@@ -63,26 +63,26 @@ extern "C" int __real__Z12ReleaseImagei(int image);
 extern "C" int __wrap__Z13LoadImageFilePKci(const char* path, int flags) {
   int handle = __real__Z13LoadImageFilePKci(path, flags);
   if (handle > 0 && path != nullptr) {
-    if (g_pathsByHandle.size() <= static_cast<size_t>(handle)) g_pathsByHandle.resize(handle + 1);
-    g_pathsByHandle[handle] = path;
-    g_loadOrder.emplace_back(path);
+    if (PathsByHandle.size() <= static_cast<size_t>(handle)) PathsByHandle.resize(handle + 1);
+    PathsByHandle[handle] = path;
+    LoadOrder.emplace_back(path);
   }
   return handle;
 }
 
 extern "C" int __wrap__Z12ReleaseImagei(int image) {
   int result = __real__Z12ReleaseImagei(image);
-  if (result == 0 && image > 0 && static_cast<size_t>(image) < g_pathsByHandle.size()) {
-    g_pathsByHandle[image].clear();
+  if (result == 0 && image > 0 && static_cast<size_t>(image) < PathsByHandle.size()) {
+    PathsByHandle[image].clear();
   }
   return result;
 }
 
-const std::vector<std::string>& LoadedImagePaths() { return g_pathsByHandle; }
-const std::vector<std::string>& ImageLoadOrder() { return g_loadOrder; }
+const std::vector<std::string>& LoadedImagePaths() { return PathsByHandle; }
+const std::vector<std::string>& ImageLoadOrder() { return LoadOrder; }
 void ClearImageLoadLog() {
-  g_pathsByHandle.clear();
-  g_loadOrder.clear();
+  PathsByHandle.clear();
+  LoadOrder.clear();
 }
 
 // ---- data and start-up ------------------------------------------------------------------
@@ -225,25 +225,25 @@ std::string BuildFullTables() {
 }
 
 void TakeSnapshot(int slot) {
-  Snapshot& g_snapshot = g_snapshots[slot];
-  g_snapshot.world = World;
-  g_snapshot.keys = Keys;
-  g_snapshot.scene = CurrentScene;
-  g_snapshot.sceneTimer = SceneTimer;
-  g_snapshot.fadeTimer = FadeTimer;
-  g_snapshot.pictureIndex = PictureIndex;
-  g_snapshot.menuCursor = MenuCursor;
+  Snapshot& snapshot = Snapshots[slot];
+  snapshot.world = World;
+  snapshot.keys = Keys;
+  snapshot.scene = CurrentScene;
+  snapshot.sceneTimer = SceneTimer;
+  snapshot.fadeTimer = FadeTimer;
+  snapshot.pictureIndex = PictureIndex;
+  snapshot.menuCursor = MenuCursor;
 }
 
 void RestoreSnapshot(int slot) {
-  const Snapshot& g_snapshot = g_snapshots[slot];
-  World = g_snapshot.world;  // the grid pointer is shared, never freed here
-  Keys = g_snapshot.keys;
-  CurrentScene = g_snapshot.scene;
-  SceneTimer = g_snapshot.sceneTimer;
-  FadeTimer = g_snapshot.fadeTimer;
-  PictureIndex = g_snapshot.pictureIndex;
-  MenuCursor = g_snapshot.menuCursor;
+  const Snapshot& snapshot = Snapshots[slot];
+  World = snapshot.world;  // the grid pointer is shared, never freed here
+  Keys = snapshot.keys;
+  CurrentScene = snapshot.scene;
+  SceneTimer = snapshot.sceneTimer;
+  FadeTimer = snapshot.fadeTimer;
+  PictureIndex = snapshot.pictureIndex;
+  MenuCursor = snapshot.menuCursor;
 }
 
 double NowSeconds() {

@@ -17,20 +17,20 @@
 
 namespace {
 
-SDL_AudioDeviceID g_device = 0;
-bool g_subsystemStarted = false;
-bool g_driverHintSet = false;
+SDL_AudioDeviceID Device = 0;
+bool SubsystemStarted = false;
+bool DriverHintSet = false;
 
 void AudioCallback(void*, Uint8* stream, int length) {
   MixAudioLocked(reinterpret_cast<int16_t*>(stream),
-                 length / (kMixerChannels * static_cast<int>(sizeof(int16_t))));
+                 length / (MixerChannels * static_cast<int>(sizeof(int16_t))));
 }
 
 SDL_AudioDeviceID OpenDevice() {
   SDL_AudioSpec want{};
-  want.freq = kMixerRate;
+  want.freq = MixerRate;
   want.format = AUDIO_S16SYS;
-  want.channels = kMixerChannels;
+  want.channels = MixerChannels;
   want.samples = 1024;
   want.callback = AudioCallback;
   // No format changes allowed: SDL converts to whatever the hardware takes.
@@ -42,50 +42,50 @@ SDL_AudioDeviceID OpenDevice() {
 void OpenQuietly() {
   MutedStderr quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-    g_subsystemStarted = true;
-    g_device = OpenDevice();
+    SubsystemStarted = true;
+    Device = OpenDevice();
   }
 }
 
 }  // namespace
 
 int AudioInit(bool headless) {
-  if (g_device) return 0;
+  if (Device) return 0;
   if (headless) {
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    g_driverHintSet = true;
+    DriverHintSet = true;
   }
   OpenQuietly();
-  if (!g_device && !headless) {
+  if (!Device && !headless) {
     // No sound card: say so once, and go on silently with the dummy driver.
     std::fprintf(stderr, "Tindrelle runs without sound: no audio device could be opened (%s)\n",
                  SDL_GetError());
-    if (g_subsystemStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    g_subsystemStarted = false;
+    if (SubsystemStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SubsystemStarted = false;
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    g_driverHintSet = true;
+    DriverHintSet = true;
     OpenQuietly();
   }
-  if (!g_device) return -1;
-  MixerUseDevice(g_device);
-  SDL_PauseAudioDevice(g_device, 0);
+  if (!Device) return -1;
+  MixerUseDevice(Device);
+  SDL_PauseAudioDevice(Device, 0);
   return 0;
 }
 
 void AudioShutdown() {
-  if (g_device) {
-    SDL_CloseAudioDevice(g_device);
-    g_device = 0;
+  if (Device) {
+    SDL_CloseAudioDevice(Device);
+    Device = 0;
   }
   MixerUseDevice(0);
   MixerFreeAll();
-  if (g_subsystemStarted) {
+  if (SubsystemStarted) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    g_subsystemStarted = false;
+    SubsystemStarted = false;
   }
-  if (g_driverHintSet) {
+  if (DriverHintSet) {
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    g_driverHintSet = false;
+    DriverHintSet = false;
   }
 }
 

@@ -67,7 +67,7 @@ bool ConvertRaw(const uint8_t* data, size_t bytes, SDL_AudioFormat format, int c
   if (bytes == 0) return true;
   SDL_AudioCVT cvt;
   int built = SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(channels), rate, AUDIO_S16SYS,
-                                kMixerChannels, kMixerRate);
+                                MixerChannels, MixerRate);
   if (built < 0) return false;
   if (built == 0) {  // already in the mixer's format
     size_t old = out.size();
@@ -81,11 +81,11 @@ bool ConvertRaw(const uint8_t* data, size_t bytes, SDL_AudioFormat format, int c
   cvt.buf = work.data();
   cvt.len = static_cast<int>(bytes);
   if (SDL_ConvertAudio(&cvt) != 0) return false;
-  const size_t got = static_cast<size_t>(cvt.len_cvt) / (kMixerChannels * sizeof(int16_t));
+  const size_t got = static_cast<size_t>(cvt.len_cvt) / (MixerChannels * sizeof(int16_t));
   if (got == 0) return true;
   size_t old = out.size();
-  out.resize(old + got * kMixerChannels);
-  std::memcpy(out.data() + old, work.data(), got * kMixerChannels * sizeof(int16_t));
+  out.resize(old + got * MixerChannels);
+  std::memcpy(out.data() + old, work.data(), got * MixerChannels * sizeof(int16_t));
   return true;
 }
 
@@ -112,12 +112,12 @@ int OggSeek(void* source, ogg_int64_t offset, int whence) {
 
 long OggTell(void* source) { return static_cast<long>(static_cast<MemReader*>(source)->pos); }
 
-constexpr int kBigEndian = SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0;
+constexpr int BigEndian = SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0;
 // Source frames decoded at a time when the piece needs converting.
-constexpr int kScratchFrames = 2048;
+constexpr int ScratchFrames = 2048;
 // Reads that may give nothing (holes in the data, wraps to the loop start)
 // before a play is given up, so a broken piece can never hang the mixer.
-constexpr int kMaxEmptyReads = 64;
+constexpr int MaxEmptyReads = 64;
 
 }  // namespace
 
@@ -262,16 +262,16 @@ bool DecodeMp3(const uint8_t* data, size_t size, std::vector<int16_t>& out) {
 // ---- sound file bytes ----------------------------------------------------------------
 
 namespace {
-bool g_mappingEnabled = true;
+bool MappingEnabled = true;
 }  // namespace
 
-void SetSoundFileMapping(bool enabled) { g_mappingEnabled = enabled; }
+void SetSoundFileMapping(bool enabled) { MappingEnabled = enabled; }
 
 std::shared_ptr<const SoundFileBytes> SoundFileBytes::Open(const char* path) {
   if (path == nullptr) return nullptr;
   const std::string real = backend::ResolveDataPath(path);
   if (real.empty()) return nullptr;
-  if (g_mappingEnabled) {
+  if (MappingEnabled) {
     const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
       struct stat st;
@@ -349,14 +349,14 @@ struct MusicStream::Impl {
   // 0 only when the play is over.
   int ReadSource(int16_t* dst, int maxFrames, bool looped, int loopStartMs) {
     if (broken) return 0;
-    for (int attempt = 0; attempt < kMaxEmptyReads; ++attempt) {
+    for (int attempt = 0; attempt < MaxEmptyReads; ++attempt) {
       if (atEnd) {
         if (!looped) return 0;
         if (++wrapsWithoutSound > 2 || ov_pcm_seek(&file, LoopStartFrame(loopStartMs)) != 0) break;
         atEnd = false;
       }
       int bitstream = 0;
-      long got = ov_read(&file, reinterpret_cast<char*>(dst), maxFrames * channels * 2, kBigEndian, 2,
+      long got = ov_read(&file, reinterpret_cast<char*>(dst), maxFrames * channels * 2, BigEndian, 2,
                          1, &bitstream);
       if (got == OV_HOLE) continue;
       if (got < 0) break;
@@ -400,11 +400,11 @@ std::unique_ptr<MusicStream> MusicStream::Open(std::shared_ptr<const SoundFileBy
   impl->rate = static_cast<int>(info->rate);
   impl->total = ov_pcm_total(&impl->file, -1);
   if (impl->total <= 0) return nullptr;
-  if (impl->channels != kMixerChannels || impl->rate != kMixerRate) {
+  if (impl->channels != MixerChannels || impl->rate != MixerRate) {
     impl->convert = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(impl->channels), impl->rate,
-                                       AUDIO_S16SYS, kMixerChannels, kMixerRate);
+                                       AUDIO_S16SYS, MixerChannels, MixerRate);
     if (!impl->convert) return nullptr;
-    impl->scratch.resize(static_cast<size_t>(kScratchFrames) * impl->channels);
+    impl->scratch.resize(static_cast<size_t>(ScratchFrames) * impl->channels);
   }
   return std::unique_ptr<MusicStream>(new MusicStream(std::move(impl)));
 }
@@ -417,27 +417,27 @@ int MusicStream::Read(int16_t* out, int frames, bool looped, int loopStartMs) {
   int written = 0;
   if (!s.convert) {
     while (written < frames) {
-      int got = s.ReadSource(out + written * kMixerChannels, frames - written, looped, loopStartMs);
+      int got = s.ReadSource(out + written * MixerChannels, frames - written, looped, loopStartMs);
       if (got <= 0) break;
       written += got;
     }
     return written;
   }
-  const int frameBytes = kMixerChannels * static_cast<int>(sizeof(int16_t));
+  const int frameBytes = MixerChannels * static_cast<int>(sizeof(int16_t));
   while (written < frames) {
     int available = SDL_AudioStreamAvailable(s.convert) / frameBytes;
     if (available > 0) {
       int take = std::min(available, frames - written);
       if (s.flushed) take = static_cast<int>(std::min<int64_t>(take, s.finalFrames - s.emitted));
       if (take <= 0) break;
-      int got = SDL_AudioStreamGet(s.convert, out + written * kMixerChannels, take * frameBytes);
+      int got = SDL_AudioStreamGet(s.convert, out + written * MixerChannels, take * frameBytes);
       if (got <= 0) break;
       written += got / frameBytes;
       s.emitted += got / frameBytes;
       continue;
     }
     if (s.flushed) break;
-    int got = s.ReadSource(s.scratch.data(), kScratchFrames, looped, loopStartMs);
+    int got = s.ReadSource(s.scratch.data(), ScratchFrames, looped, loopStartMs);
     if (got > 0 && SDL_AudioStreamPut(s.convert, s.scratch.data(),
                                       got * s.channels * static_cast<int>(sizeof(int16_t))) == 0) {
       s.fedFrames += got;
@@ -451,7 +451,7 @@ int MusicStream::Read(int16_t* out, int frames, bool looped, int loopStartMs) {
       SDL_AudioStreamPut(s.convert, s.scratch.data(), static_cast<int>(s.scratch.size() * sizeof(int16_t)));
     SDL_AudioStreamFlush(s.convert);
     s.flushed = true;
-    s.finalFrames = s.fedFrames * kMixerRate / s.rate;
+    s.finalFrames = s.fedFrames * MixerRate / s.rate;
   }
   return written;
 }

@@ -7,8 +7,8 @@
 #include <vector>
 
 // The mixer's output format: interleaved signed 16-bit stereo at this rate.
-constexpr int kMixerRate = 44100;
-constexpr int kMixerChannels = 2;
+constexpr int MixerRate = 44100;
+constexpr int MixerChannels = 2;
 
 enum class SoundFileKind { Unknown, Wav, Mp3, OggVorbis };
 
@@ -16,7 +16,7 @@ enum class SoundFileKind { Unknown, Wav, Mp3, OggVorbis };
 // one only when its first bytes are a frame header or its name ends in ".mp3".
 SoundFileKind SniffSoundFile(const uint8_t* data, size_t size, const char* path);
 
-// Decode a whole file into stereo frames at kMixerRate. false (and `out`
+// Decode a whole file into stereo frames at MixerRate. false (and `out`
 // empty) when the file cannot be decoded or holds no sound.
 bool DecodeWav(const uint8_t* data, size_t size, std::vector<int16_t>& out);
 bool DecodeMp3(const uint8_t* data, size_t size, std::vector<int16_t>& out);
@@ -68,7 +68,7 @@ class MusicStream {
   MusicStream(const MusicStream&) = delete;
   MusicStream& operator=(const MusicStream&) = delete;
 
-  // Writes up to `frames` stereo frames at kMixerRate and answers how many.
+  // Writes up to `frames` stereo frames at MixerRate and answers how many.
   // Fewer than asked only when the piece has ended (not looped) or cannot be
   // decoded any further. Looped, each time the piece reaches its end it goes
   // on at loopStartMs (from the start when that is at or past the end).

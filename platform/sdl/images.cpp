@@ -51,7 +51,7 @@ struct Image {
 std::vector<Image> images;
 
 // Pictures are trimmed only where it saves this much (a 128x128 picture).
-constexpr long long kMinTrimSavingBytes = 64 * 1024;
+constexpr long long MinTrimSavingBytes = 64 * 1024;
 bool trimmingEnabled = true;
 
 // Drawing state selected by the game.
@@ -356,7 +356,7 @@ int LoadImageFile(const char* path, int flags) {
   ScanAlpha(px, visible, im.seeThrough);
   const long long saving = 4LL * (static_cast<long long>(px.width) * px.height -
                                   static_cast<long long>(visible.w) * visible.h);
-  im.trimmed = trimmingEnabled && saving >= kMinTrimSavingBytes;
+  im.trimmed = trimmingEnabled && saving >= MinTrimSavingBytes;
   im.box = im.trimmed ? visible : SDL_Rect{0, 0, px.width, px.height};
   if (im.box.w > 0) {
     const uint8_t* first = px.data.get() + (static_cast<size_t>(im.box.y) * px.width + im.box.x) * 4;

@@ -18,7 +18,7 @@ struct KeyMapping {
   int code;
 };
 
-constexpr KeyMapping kKeyMap[] = {
+constexpr KeyMapping KeyMap[] = {
     {SDL_SCANCODE_ESCAPE, 1},      {SDL_SCANCODE_1, 2},          {SDL_SCANCODE_2, 3},
     {SDL_SCANCODE_3, 4},           {SDL_SCANCODE_4, 5},          {SDL_SCANCODE_5, 6},
     {SDL_SCANCODE_6, 7},           {SDL_SCANCODE_7, 8},          {SDL_SCANCODE_8, 9},
@@ -72,7 +72,7 @@ void RefreshKeys() {
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
   int count = 0;
   const Uint8* sdlState = SDL_GetKeyboardState(&count);
-  for (const KeyMapping& m : kKeyMap) {
+  for (const KeyMapping& m : KeyMap) {
     if (m.sdl < count && sdlState[m.sdl] != 0) keyState[m.code] = 1;
   }
 }
@@ -80,7 +80,7 @@ void RefreshKeys() {
 void ResetKeys() { keyState.fill(0); }
 
 int ScanCodeFromSdl(int sdlScancode) {
-  for (const KeyMapping& m : kKeyMap) {
+  for (const KeyMapping& m : KeyMap) {
     if (m.sdl == sdlScancode) return m.code;
   }
   return 0;

@@ -28,22 +28,22 @@ struct Sound {
   std::vector<Play> plays;
 };
 
-std::array<std::unique_ptr<Sound>, kMaxSounds> g_sounds;
-uint32_t g_device = 0;
-uint64_t g_serial = 0;
+std::array<std::unique_ptr<Sound>, MaxSounds> Sounds;
+uint32_t Device = 0;
+uint64_t Serial = 0;
 
-constexpr int kChunkFrames = 1024;
+constexpr int ChunkFrames = 1024;
 // Only touched while mixing, which holds the lock.
-std::array<int32_t, kChunkFrames * kMixerChannels> g_sum;
-std::array<int16_t, kChunkFrames * kMixerChannels> g_decoded;
+std::array<int32_t, ChunkFrames * MixerChannels> Sum;
+std::array<int16_t, ChunkFrames * MixerChannels> Decoded;
 
 class Guard {
  public:
   Guard() {
-    if (g_device) SDL_LockAudioDevice(g_device);
+    if (Device) SDL_LockAudioDevice(Device);
   }
   ~Guard() {
-    if (g_device) SDL_UnlockAudioDevice(g_device);
+    if (Device) SDL_UnlockAudioDevice(Device);
   }
   Guard(const Guard&) = delete;
   Guard& operator=(const Guard&) = delete;
@@ -52,13 +52,13 @@ class Guard {
 // Sounds are added and freed only by the game thread, so it may look one up
 // without the lock.
 Sound* Find(int sound) {
-  if (sound < 1 || sound > kMaxSounds) return nullptr;
-  return g_sounds[sound - 1].get();
+  if (sound < 1 || sound > MaxSounds) return nullptr;
+  return Sounds[sound - 1].get();
 }
 
 void Accumulate(const int16_t* samples, int frames, int gain, int32_t* sum) {
   if (gain <= 0) return;
-  const int count = frames * kMixerChannels;
+  const int count = frames * MixerChannels;
   if (gain >= 65536) {
     for (int i = 0; i < count; ++i) sum[i] += samples[i];
   } else {
@@ -71,12 +71,12 @@ void MixEffect(const Sound& sound, Play& play, int frames, int32_t* sum) {
   while (written < frames) {
     if (play.position >= sound.frames) {
       if (!play.looped) break;
-      int64_t start = static_cast<int64_t>(std::max(sound.loopStartMs, 0)) * kMixerRate / 1000;
+      int64_t start = static_cast<int64_t>(std::max(sound.loopStartMs, 0)) * MixerRate / 1000;
       play.position = start < sound.frames ? start : 0;  // at or past the end: from the start
     }
     int take = static_cast<int>(std::min<int64_t>(frames - written, sound.frames - play.position));
-    Accumulate(sound.pcm.data() + play.position * kMixerChannels, take, sound.gain,
-               sum + written * kMixerChannels);
+    Accumulate(sound.pcm.data() + play.position * MixerChannels, take, sound.gain,
+               sum + written * MixerChannels);
     play.position += take;
     written += take;
   }
@@ -85,34 +85,34 @@ void MixEffect(const Sound& sound, Play& play, int frames, int32_t* sum) {
 
 void MixMusic(const Sound& sound, Play& play, int frames, int32_t* sum) {
   // Decoded even while silent, so the piece moves on with time.
-  int got = play.stream ? play.stream->Read(g_decoded.data(), frames, play.looped, sound.loopStartMs) : 0;
-  Accumulate(g_decoded.data(), got, sound.gain, sum);
+  int got = play.stream ? play.stream->Read(Decoded.data(), frames, play.looped, sound.loopStartMs) : 0;
+  Accumulate(Decoded.data(), got, sound.gain, sum);
   if (got < frames) play.active = false;
 }
 
 void MixChunk(int16_t* out, int frames) {
-  std::fill(g_sum.begin(), g_sum.begin() + frames * kMixerChannels, 0);
-  for (auto& slot : g_sounds) {
+  std::fill(Sum.begin(), Sum.begin() + frames * MixerChannels, 0);
+  for (auto& slot : Sounds) {
     Sound* sound = slot.get();
     if (!sound) continue;
     for (Play& play : sound->plays) {
       if (!play.active) continue;
       if (sound->music)
-        MixMusic(*sound, play, frames, g_sum.data());
+        MixMusic(*sound, play, frames, Sum.data());
       else
-        MixEffect(*sound, play, frames, g_sum.data());
+        MixEffect(*sound, play, frames, Sum.data());
     }
   }
-  for (int i = 0; i < frames * kMixerChannels; ++i)
-    out[i] = static_cast<int16_t>(std::clamp<int32_t>(g_sum[i], -32768, 32767));
+  for (int i = 0; i < frames * MixerChannels; ++i)
+    out[i] = static_cast<int16_t>(std::clamp<int32_t>(Sum[i], -32768, 32767));
 }
 
 int AddSound(std::unique_ptr<Sound> sound, int playBuffers) {
-  sound->plays.resize(static_cast<size_t>(std::clamp(playBuffers, 1, kMaxPlayBuffers)));
-  for (int i = 0; i < kMaxSounds; ++i) {
-    if (g_sounds[i]) continue;
+  sound->plays.resize(static_cast<size_t>(std::clamp(playBuffers, 1, MaxPlayBuffers)));
+  for (int i = 0; i < MaxSounds; ++i) {
+    if (Sounds[i]) continue;
     Guard guard;
-    g_sounds[i] = std::move(sound);
+    Sounds[i] = std::move(sound);
     return i + 1;
   }
   return -1;
@@ -132,9 +132,9 @@ int LevelToGain(int level) {
 
 void MixAudioLocked(int16_t* out, int frames) {
   while (frames > 0) {
-    int n = std::min(frames, kChunkFrames);
+    int n = std::min(frames, ChunkFrames);
     MixChunk(out, n);
-    out += n * kMixerChannels;
+    out += n * MixerChannels;
     frames -= n;
   }
 }
@@ -146,9 +146,9 @@ void MixAudio(int16_t* out, int frames) {
 }
 
 int MixerAddEffect(std::vector<int16_t>&& frames, int playBuffers) {
-  if (frames.size() < kMixerChannels) return -1;
+  if (frames.size() < MixerChannels) return -1;
   auto sound = std::make_unique<Sound>();
-  sound->frames = static_cast<int64_t>(frames.size() / kMixerChannels);
+  sound->frames = static_cast<int64_t>(frames.size() / MixerChannels);
   sound->pcm = std::move(frames);
   return AddSound(std::move(sound), playBuffers);
 }
@@ -206,7 +206,7 @@ int MixerStart(int sound, int playType, int restart) {
     }
     chosen->active = true;
     chosen->looped = playType == PlayLooped;
-    chosen->serial = ++g_serial;
+    chosen->serial = ++Serial;
     chosen->position = 0;
     std::swap(chosen->stream, stream);
   }
@@ -244,11 +244,11 @@ int64_t MixerEffectFrames(int sound) {
 }
 
 void MixerFreeAll() {
-  std::array<std::unique_ptr<Sound>, kMaxSounds> released;
+  std::array<std::unique_ptr<Sound>, MaxSounds> released;
   {
     Guard guard;
-    for (int i = 0; i < kMaxSounds; ++i) released[i] = std::move(g_sounds[i]);
+    for (int i = 0; i < MaxSounds; ++i) released[i] = std::move(Sounds[i]);
   }
 }
 
-void MixerUseDevice(uint32_t device) { g_device = device; }
+void MixerUseDevice(uint32_t device) { Device = device; }

@@ -1,5 +1,5 @@
 // Our own mixer: every play of every sound, summed into the device's stereo
-// s16 stream at kMixerRate. It runs in the audio callback, and MixAudio pulls
+// s16 stream at MixerRate. It runs in the audio callback, and MixAudio pulls
 // the same output without a device (headless runs and tests).
 #pragma once
 #include <cstddef>
@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-constexpr int kMaxSounds = 512;       // sound handles alive at once
-constexpr int kMaxPlayBuffers = 16;   // overlapping plays of one sound
+constexpr int MaxSounds = 512;       // sound handles alive at once
+constexpr int MaxPlayBuffers = 16;   // overlapping plays of one sound
 
 // Mixes `frames` interleaved stereo frames of everything playing into `out`
 // and moves every play on by that much.
@@ -22,7 +22,7 @@ int LevelToGain(int level);
 
 class SoundFileBytes;
 
-// New sounds. An effect is interleaved stereo frames at kMixerRate; music is
+// New sounds. An effect is interleaved stereo frames at MixerRate; music is
 // an Ogg Vorbis file, kept until the sound is freed. The handle (1 and up), or -1.
 int MixerAddEffect(std::vector<int16_t>&& frames, int playBuffers);
 int MixerAddMusic(std::shared_ptr<const SoundFileBytes> oggBytes, int playBuffers);

@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kData = TINDRELLE_DEMO_DATA;
-const std::string kSourceStage = std::string(TINDRELLE_FIXTURES) + "/../../data/Stage";
+const std::string Data = TINDRELLE_DEMO_DATA;
+const std::string SourceStage = std::string(TINDRELLE_FIXTURES) + "/../../data/Stage";
 
 struct Picture {
   int w = 0, h = 0;
@@ -36,7 +36,7 @@ bool Decode(const std::string& rel, Picture& out) {
   png_image im;
   std::memset(&im, 0, sizeof im);
   im.version = PNG_IMAGE_VERSION;
-  std::string path = kData + "/" + rel;
+  std::string path = Data + "/" + rel;
   if (!png_image_begin_read_from_file(&im, path.c_str())) return false;
   // The game's decoder expects plain 8-bit sRGB pictures.
   bool plain = (im.format & PNG_FORMAT_FLAG_LINEAR) == 0;
@@ -56,7 +56,7 @@ std::string Two(int v) {
 
 // The comma tables as the game reads them: CR LF lines, "//" and empty lines skipped.
 std::vector<std::vector<int>> ReadTable(const std::string& rel, size_t columns) {
-  std::ifstream in(kData + "/" + rel, std::ios::binary);
+  std::ifstream in(Data + "/" + rel, std::ios::binary);
   std::vector<std::vector<int>> rows;
   std::string line;
   while (std::getline(in, line)) {
@@ -168,7 +168,7 @@ TEST(DemoData, EveryBulletOfTheTableHasAPicture) {
       EXPECT_EQ(p.w, p.h);
     }
   }
-  EXPECT_FALSE(fs::exists(kData + "/Image/Bullet25.png"));
+  EXPECT_FALSE(fs::exists(Data + "/Image/Bullet25.png"));
 }
 
 TEST(DemoData, BlackIsOpaqueBlack) {
@@ -265,7 +265,7 @@ TEST(DemoData, EnemyTypesOfTheTableHaveTheirPicturesAndFrames) {
       Picture f;
       EXPECT_TRUE(Decode("Image/enemyanime/Unit" + Two(type) + "_" + std::to_string(k) + ".png", f)) << k;
     }
-    EXPECT_FALSE(fs::exists(kData + "/Image/enemyanime/Unit" + Two(type) + "_" + std::to_string(r[8] + 1) + ".png"));
+    EXPECT_FALSE(fs::exists(Data + "/Image/enemyanime/Unit" + Two(type) + "_" + std::to_string(r[8] + 1) + ".png"));
   }
 }
 
@@ -284,7 +284,7 @@ TEST(DemoData, BossObjectsAndTilesOfTheTablesHaveTheirPictures) {
     EXPECT_EQ(p.h, r[4] - r[2]);
   }
   // boss.txt: a boss line, then its pose lines directly.
-  std::ifstream in(kData + "/Stage/boss.txt", std::ios::binary);
+  std::ifstream in(Data + "/Stage/boss.txt", std::ios::binary);
   std::string line;
   int boss = -1, poses = 0;
   while (std::getline(in, line)) {
@@ -319,7 +319,7 @@ TEST(DemoData, SpikedTileSidesLookDifferentFromPlainOnes) {
 TEST(DemoData, EveryAreaHasItsBackgroundAtTheAreaFilesSize) {
   std::set<std::string> fronts;
   {
-    std::ifstream in(kSourceStage + "/../front-backgrounds.txt");
+    std::ifstream in(SourceStage + "/../front-backgrounds.txt");
     std::string line;
     while (std::getline(in, line)) {
       line = line.substr(0, line.find('#'));
@@ -329,7 +329,7 @@ TEST(DemoData, EveryAreaHasItsBackgroundAtTheAreaFilesSize) {
     }
   }
   int areas = 0, withFront = 0;
-  for (const auto& entry : fs::directory_iterator(kData + "/Stage")) {
+  for (const auto& entry : fs::directory_iterator(Data + "/Stage")) {
     std::string name = entry.path().filename().string();
     int digits = 0;
     if (std::sscanf(name.c_str(), "stage%d.txt", &digits) != 1 || digits < 10 || digits > 99) continue;
@@ -347,7 +347,7 @@ TEST(DemoData, EveryAreaHasItsBackgroundAtTheAreaFilesSize) {
     EXPECT_EQ(back.h, bh);
     EXPECT_EQ(OpaqueCount(back, 0, 0, back.w, back.h), back.w * back.h) << "the far background is opaque";
     bool hasFront = fronts.count(tag) > 0;
-    EXPECT_EQ(fs::exists(kData + "/Image/BGFront" + tag + ".png"), hasFront)
+    EXPECT_EQ(fs::exists(Data + "/Image/BGFront" + tag + ".png"), hasFront)
         << tag << ": a front background exactly where front-backgrounds.txt names the area";
     if (hasFront) {
       ASSERT_TRUE(Decode("Image/BGFront" + tag + ".png", front)) << tag;
@@ -363,11 +363,11 @@ TEST(DemoData, EveryAreaHasItsBackgroundAtTheAreaFilesSize) {
 }
 
 TEST(DemoData, StageFolderIsAnExactCopyOfTheSource) {
-  if (!fs::is_directory(kSourceStage)) GTEST_SKIP() << "source data not found";
+  if (!fs::is_directory(SourceStage)) GTEST_SKIP() << "source data not found";
   int files = 0;
-  for (const auto& entry : fs::directory_iterator(kSourceStage)) {
+  for (const auto& entry : fs::directory_iterator(SourceStage)) {
     if (!entry.is_regular_file()) continue;
-    std::ifstream a(entry.path(), std::ios::binary), b(kData + "/Stage/" + entry.path().filename().string(), std::ios::binary);
+    std::ifstream a(entry.path(), std::ios::binary), b(Data + "/Stage/" + entry.path().filename().string(), std::ios::binary);
     ASSERT_TRUE(b.good()) << entry.path().filename();
     std::string sa((std::istreambuf_iterator<char>(a)), {}), sb((std::istreambuf_iterator<char>(b)), {});
     EXPECT_EQ(sa, sb) << entry.path().filename();
@@ -381,7 +381,7 @@ TEST(DemoData, EffectsAreRealFilesOfTheirFormats) {
   ASSERT_EQ(mpg123_init(), MPG123_OK);
   std::vector<std::string> contents;
   for (const char* n : mp3s) {
-    std::string path = kData + "/Sound/se/" + n + ".mp3";
+    std::string path = Data + "/Sound/se/" + n + ".mp3";
     SCOPED_TRACE(path);
     int err = 0;
     mpg123_handle* mh = mpg123_new(nullptr, &err);
@@ -403,7 +403,7 @@ TEST(DemoData, EffectsAreRealFilesOfTheirFormats) {
   for (size_t i = 0; i < contents.size(); ++i)
     for (size_t j = i + 1; j < contents.size(); ++j) EXPECT_NE(contents[i], contents[j]) << mp3s[i] << " " << mp3s[j];
   // The sword sound is a 16-bit PCM WAV.
-  std::ifstream wav(kData + "/Sound/se/hair.wav", std::ios::binary);
+  std::ifstream wav(Data + "/Sound/se/hair.wav", std::ios::binary);
   std::string w((std::istreambuf_iterator<char>(wav)), {});
   ASSERT_GT(w.size(), 44u + 200u);
   EXPECT_EQ(w.substr(0, 4), "RIFF");
@@ -417,7 +417,7 @@ TEST(DemoData, MusicIsLongerThanItsLoopStartAndQuietAtTheSeam) {
   const Piece pieces[7] = {{"stage01", 35},   {"stage02", 0},    {"stage03", 26116}, {"title", 669},
                            {"prologue", 50},  {"boss", 1658},    {"ending", 128622}};
   for (const auto& p : pieces) {
-    std::string path = kData + "/Sound/" + p.file + ".ogg";
+    std::string path = Data + "/Sound/" + p.file + ".ogg";
     SCOPED_TRACE(path);
     OggVorbis_File vf;
     ASSERT_EQ(ov_fopen(path.c_str(), &vf), 0);

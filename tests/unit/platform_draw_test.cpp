@@ -20,14 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kW = 640, kH = 480;
+constexpr int W = 640, H = 480;
 using Rgba = std::array<int, 4>;
 
-const Rgba kBlack{0, 0, 0, 255};
-const Rgba kRed{255, 0, 0, 255};
-const Rgba kGreen{0, 255, 0, 255};
-const Rgba kBlue{0, 0, 255, 255};
-const Rgba kWhite{255, 255, 255, 255};
+const Rgba Black{0, 0, 0, 255};
+const Rgba Red{255, 0, 0, 255};
+const Rgba Green{0, 255, 0, 255};
+const Rgba Blue{0, 0, 255, 255};
+const Rgba White{255, 255, 255, 255};
 
 bool WritePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba) {
   png_image image;
@@ -48,7 +48,7 @@ std::vector<uint8_t> Quadrants(int size) {
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
       bool right = x >= size / 2, bottom = y >= size / 2;
-      const Rgba& c = bottom ? (right ? kWhite : kBlue) : (right ? kGreen : kRed);
+      const Rgba& c = bottom ? (right ? White : Blue) : (right ? Green : Red);
       for (int k = 0; k < 4; ++k) px[(y * size + x) * 4 + k] = static_cast<uint8_t>(c[k]);
     }
   }
@@ -69,7 +69,7 @@ class DrawTest : public ::testing::Test {
     fs::create_directories(dir_);
     ASSERT_TRUE(WritePng((dir_ / "quad4.png").string(), 4, 4, Quadrants(4)));
     ASSERT_TRUE(WritePng((dir_ / "quad8.png").string(), 8, 8, Quadrants(8)));
-    ASSERT_TRUE(WritePng((dir_ / "white.png").string(), 2, 2, Solid(2, 2, kWhite)));
+    ASSERT_TRUE(WritePng((dir_ / "white.png").string(), 2, 2, Solid(2, 2, White)));
     ASSERT_TRUE(WritePng((dir_ / "backdrop.png").string(), 64, 64, Solid(64, 64, {0, 0, 200, 255})));
     // Left pixel: orange at half alpha; right pixel: white, fully transparent.
     ASSERT_TRUE(WritePng((dir_ / "seethrough.png").string(), 2, 1,
@@ -103,14 +103,14 @@ class DrawTest : public ::testing::Test {
 
   // Reads the whole screen back.
   std::vector<uint8_t> Screen() {
-    std::vector<uint8_t> px(kW * kH * 4);
-    EXPECT_TRUE(ReadDrawTarget(px.data(), kW, kH));
+    std::vector<uint8_t> px(W * H * 4);
+    EXPECT_TRUE(ReadDrawTarget(px.data(), W, H));
     return px;
   }
 
   Rgba Pixel(int x, int y) {
     auto px = Screen();
-    const uint8_t* p = &px[(y * kW + x) * 4];
+    const uint8_t* p = &px[(y * W + x) * 4];
     return {p[0], p[1], p[2], p[3]};
   }
 
@@ -132,7 +132,7 @@ class DrawTest : public ::testing::Test {
 
   bool ScreenIsBlack() {
     auto px = Screen();
-    for (int i = 0; i < kW * kH; ++i)
+    for (int i = 0; i < W * H; ++i)
       if (px[i * 4] != 0 || px[i * 4 + 1] != 0 || px[i * 4 + 2] != 0) return false;
     return true;
   }
@@ -267,7 +267,7 @@ TEST_F(DrawTest, ReleasedAndInvalidHandlesDrawNothingAndAnswerMinusOne) {
   int again = LoadImageFile((dir_ / "white.png").string().c_str(), 0);
   EXPECT_GT(again, 0);
   EXPECT_EQ(DrawImageInt(5, 5, again, 0), 0);
-  ExpectPixel(5, 5, kWhite);
+  ExpectPixel(5, 5, White);
 }
 
 TEST_F(DrawTest, PositionsFarOffOrNotANumberDrawNothing) {
@@ -281,10 +281,10 @@ TEST_F(DrawTest, PositionsFarOffOrNotANumberDrawNothing) {
   EXPECT_EQ(DrawImageQuad(0, 0, inf, 0, 10, 10, 0, 10, quad4_, 1), 0);
   EXPECT_EQ(DrawImageQuad(0, 0, 5.0e9f, 0, 10, 10, 0, 10, quad4_, 1), 0);
   // Only the rotation by NaN draws (unturned, as angle 0), at (8,8)-(11,11).
-  ExpectPixel(8, 8, kRed);
+  ExpectPixel(8, 8, Red);
   auto px = Screen();
   int lit = 0;
-  for (int i = 0; i < kW * kH; ++i) lit += px[i * 4] | px[i * 4 + 1] | px[i * 4 + 2] ? 1 : 0;
+  for (int i = 0; i < W * H; ++i) lit += px[i * 4] | px[i * 4 + 1] | px[i * 4 + 2] ? 1 : 0;
   EXPECT_EQ(lit, 16);
 }
 
@@ -307,39 +307,39 @@ TEST_F(DrawTest, WholeImageDrawsPlaceTheTopLeftCorner) {
     SCOPED_TRACE(c.name);
     ClearDrawTarget();
     ASSERT_EQ(c.draw(quad4_), 0);
-    ExpectPixel(10, 20, kRed);
-    ExpectPixel(11, 21, kRed);
-    ExpectPixel(12, 20, kGreen);
-    ExpectPixel(13, 21, kGreen);
-    ExpectPixel(10, 22, kBlue);
-    ExpectPixel(13, 23, kWhite);
-    ExpectPixel(9, 20, kBlack);
-    ExpectPixel(14, 20, kBlack);
-    ExpectPixel(10, 19, kBlack);
-    ExpectPixel(10, 24, kBlack);
+    ExpectPixel(10, 20, Red);
+    ExpectPixel(11, 21, Red);
+    ExpectPixel(12, 20, Green);
+    ExpectPixel(13, 21, Green);
+    ExpectPixel(10, 22, Blue);
+    ExpectPixel(13, 23, White);
+    ExpectPixel(9, 20, Black);
+    ExpectPixel(14, 20, Black);
+    ExpectPixel(10, 19, Black);
+    ExpectPixel(10, 24, Black);
   }
 }
 
 TEST_F(DrawTest, MirroredDrawStaysInTheSameRectangle) {
   ASSERT_EQ(DrawImageMirrored(10.0f, 20.0f, quad4_, 1), 0);
-  ExpectPixel(10, 20, kGreen);
-  ExpectPixel(13, 20, kRed);
-  ExpectPixel(10, 23, kWhite);
-  ExpectPixel(13, 23, kBlue);
-  ExpectPixel(9, 20, kBlack);
-  ExpectPixel(14, 20, kBlack);
+  ExpectPixel(10, 20, Green);
+  ExpectPixel(13, 20, Red);
+  ExpectPixel(10, 23, White);
+  ExpectPixel(13, 23, Blue);
+  ExpectPixel(9, 20, Black);
+  ExpectPixel(14, 20, Black);
 }
 
 TEST_F(DrawTest, StretchedDrawFillsTheRectangleExclusiveOfItsEnd) {
   ASSERT_EQ(DrawImageStretchedInt(50, 60, 58, 68, quad4_, 1), 0);
-  ExpectPixel(50, 60, kRed);
-  ExpectPixel(53, 63, kRed);
-  ExpectPixel(54, 60, kGreen);
-  ExpectPixel(57, 63, kGreen);
-  ExpectPixel(50, 64, kBlue);
-  ExpectPixel(57, 67, kWhite);
-  ExpectPixel(58, 67, kBlack);
-  ExpectPixel(57, 68, kBlack);
+  ExpectPixel(50, 60, Red);
+  ExpectPixel(53, 63, Red);
+  ExpectPixel(54, 60, Green);
+  ExpectPixel(57, 63, Green);
+  ExpectPixel(50, 64, Blue);
+  ExpectPixel(57, 67, White);
+  ExpectPixel(58, 67, Black);
+  ExpectPixel(57, 68, Black);
   // An empty or turned-round rectangle draws nothing.
   ClearDrawTarget();
   EXPECT_EQ(DrawImageStretchedInt(50, 60, 50, 68, quad4_, 1), 0);
@@ -354,25 +354,25 @@ TEST_F(DrawTest, PartDrawsTheSourceRectangleMirroredOrNot) {
     std::vector<Rgba> row;  // pixels (30..35, 30)
   };
   const Case cases[] = {
-      {"right half", 4, 4, 0, {kGreen, kGreen, kGreen, kGreen, kBlack, kBlack}},
-      {"straddling the middle", 2, 4, 0, {kRed, kRed, kGreen, kGreen, kBlack, kBlack}},
-      {"straddling, mirrored", 2, 4, 1, {kGreen, kGreen, kRed, kRed, kBlack, kBlack}},
-      {"running off the image", 6, 4, 0, {kGreen, kGreen, kBlack, kBlack, kBlack, kBlack}},
-      {"running off, mirrored", 6, 4, 1, {kBlack, kBlack, kGreen, kGreen, kBlack, kBlack}},
+      {"right half", 4, 4, 0, {Green, Green, Green, Green, Black, Black}},
+      {"straddling the middle", 2, 4, 0, {Red, Red, Green, Green, Black, Black}},
+      {"straddling, mirrored", 2, 4, 1, {Green, Green, Red, Red, Black, Black}},
+      {"running off the image", 6, 4, 0, {Green, Green, Black, Black, Black, Black}},
+      {"running off, mirrored", 6, 4, 1, {Black, Black, Green, Green, Black, Black}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ClearDrawTarget();
     ASSERT_EQ(DrawImagePart(30.0f, 30.0f, c.srcX, 0, c.width, 4, quad8_, 1, c.mirror), 0);
     for (int i = 0; i < 6; ++i) ExpectPixel(30 + i, 30, c.row[i]);
-    ExpectPixel(30, 34, kBlack);  // only 4 rows
+    ExpectPixel(30, 34, Black);  // only 4 rows
   }
   // The bottom half only.
   ClearDrawTarget();
   ASSERT_EQ(DrawImagePart(30.0f, 30.0f, 0, 4, 8, 4, quad8_, 1, 0), 0);
-  ExpectPixel(30, 30, kBlue);
-  ExpectPixel(37, 33, kWhite);
-  ExpectPixel(30, 34, kBlack);
+  ExpectPixel(30, 30, Blue);
+  ExpectPixel(37, 33, White);
+  ExpectPixel(30, 34, Black);
 }
 
 // ---- rotation ---------------------------------------------------------------------
@@ -386,13 +386,13 @@ TEST_F(DrawTest, PositiveAngleTurnsClockwiseAboutTheCentre) {
     Rgba topLeft, topRight, bottomRight, bottomLeft;  // the quadrants on screen
   };
   const Case cases[] = {
-      {"unturned", 1.0, 0.0, 0, kRed, kGreen, kWhite, kBlue},
-      {"quarter turn clockwise", 1.0, pi / 2, 0, kBlue, kRed, kGreen, kWhite},
-      {"quarter turn anticlockwise", 1.0, -pi / 2, 0, kGreen, kWhite, kBlue, kRed},
-      {"half turn", 1.0, pi, 0, kWhite, kBlue, kRed, kGreen},
-      {"mirrored", 1.0, 0.0, 1, kGreen, kRed, kBlue, kWhite},
-      {"mirrored, then a quarter turn clockwise", 1.0, pi / 2, 1, kWhite, kGreen, kRed, kBlue},
-      {"doubled", 2.0, 0.0, 0, kRed, kGreen, kWhite, kBlue},
+      {"unturned", 1.0, 0.0, 0, Red, Green, White, Blue},
+      {"quarter turn clockwise", 1.0, pi / 2, 0, Blue, Red, Green, White},
+      {"quarter turn anticlockwise", 1.0, -pi / 2, 0, Green, White, Blue, Red},
+      {"half turn", 1.0, pi, 0, White, Blue, Red, Green},
+      {"mirrored", 1.0, 0.0, 1, Green, Red, Blue, White},
+      {"mirrored, then a quarter turn clockwise", 1.0, pi / 2, 1, White, Green, Red, Blue},
+      {"doubled", 2.0, 0.0, 0, Red, Green, White, Blue},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -407,10 +407,10 @@ TEST_F(DrawTest, PositiveAngleTurnsClockwiseAboutTheCentre) {
   // Scale 2 spans 16 pixels around the centre.
   ClearDrawTarget();
   DrawImageRotated(100.0f, 100.0f, 2.0, 0.0, quad8_, 1, 0);
-  ExpectPixel(92, 92, kRed);
-  ExpectPixel(107, 107, kWhite);
-  ExpectPixel(91, 92, kBlack);
-  ExpectPixel(108, 107, kBlack);
+  ExpectPixel(92, 92, Red);
+  ExpectPixel(107, 107, White);
+  ExpectPixel(91, 92, Black);
+  ExpectPixel(108, 107, Black);
 }
 
 // ---- quads --------------------------------------------------------------------------
@@ -436,10 +436,10 @@ TEST_F(DrawTest, QuadSendsTheImageCornersToTheGivenPoints) {
     Rgba topLeft, topRight, bottomRight, bottomLeft;  // the screen square's quadrants
   };
   const Case cases[] = {
-      {"as is", {200, 200, 216, 200, 216, 216, 200, 216}, kRed, kGreen, kWhite, kBlue},
-      {"turned clockwise", {216, 200, 216, 216, 200, 216, 200, 200}, kBlue, kRed, kGreen, kWhite},
-      {"mirrored", {216, 200, 200, 200, 200, 216, 216, 216}, kGreen, kRed, kBlue, kWhite},
-      {"upside down", {200, 216, 216, 216, 216, 200, 200, 200}, kBlue, kWhite, kGreen, kRed},
+      {"as is", {200, 200, 216, 200, 216, 216, 200, 216}, Red, Green, White, Blue},
+      {"turned clockwise", {216, 200, 216, 216, 200, 216, 200, 200}, Blue, Red, Green, White},
+      {"mirrored", {216, 200, 200, 200, 200, 216, 216, 216}, Green, Red, Blue, White},
+      {"upside down", {200, 216, 216, 216, 216, 200, 200, 200}, Blue, White, Green, Red},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -450,19 +450,19 @@ TEST_F(DrawTest, QuadSendsTheImageCornersToTheGivenPoints) {
     ExpectPixel(212, 203, c.topRight);
     ExpectPixel(212, 212, c.bottomRight);
     ExpectPixel(203, 212, c.bottomLeft);
-    ExpectPixel(198, 198, kBlack);
-    ExpectPixel(218, 218, kBlack);
+    ExpectPixel(198, 198, Black);
+    ExpectPixel(218, 218, Black);
   }
   // A diamond: each image corner on the middle of one side of a square, so
   // each colour sits near its own point and the square's corners stay empty.
   ClearDrawTarget();
   ASSERT_EQ(DrawImageQuad(300, 280, 320, 300, 300, 320, 280, 300, quad8_, 1), 0);
-  ExpectPixel(300, 285, kRed);
-  ExpectPixel(315, 300, kGreen);
-  ExpectPixel(300, 315, kWhite);
-  ExpectPixel(285, 300, kBlue);
-  ExpectPixel(283, 283, kBlack);
-  ExpectPixel(317, 317, kBlack);
+  ExpectPixel(300, 285, Red);
+  ExpectPixel(315, 300, Green);
+  ExpectPixel(300, 315, White);
+  ExpectPixel(285, 300, Blue);
+  ExpectPixel(283, 283, Black);
+  ExpectPixel(317, 317, Black);
 }
 
 // ---- transparency, blending and tint ---------------------------------------------------
@@ -499,7 +499,7 @@ TEST_F(DrawTest, TransparencyFlagRespectsOrOverwritesTheImageAlpha) {
     DrawImageInt(0, 0, backdrop_, 0);
     ASSERT_EQ(c.draw(seeThrough_, 0), 0);
     ExpectPixel(left, 40, orange);
-    ExpectPixel(right, 40, kWhite);
+    ExpectPixel(right, 40, White);
   }
 }
 
@@ -539,7 +539,7 @@ TEST_F(DrawTest, OpacityStacksOnTheImageAlphaOnlyWithTransparencyOn) {
   ExpectPixel(40, 10, {128, 128, 128, 255}, 2);
   // Back in mode 0 the draws are plain again.
   DrawImageInt(50, 10, white_, 0);
-  ExpectPixel(50, 10, kWhite);
+  ExpectPixel(50, 10, White);
 }
 
 TEST_F(DrawTest, UnknownBlendModeIsRefusedAndChangesNothing) {
@@ -561,10 +561,10 @@ TEST_F(DrawTest, TintMultipliesTheColour) {
   DrawImageInt(50, 10, white_, 1);
   ExpectPixel(10, 10, {255, 128, 0, 255}, 1);
   ExpectPixel(21, 11, {255, 128, 0, 255}, 1);
-  ExpectPixel(30, 10, kRed);
+  ExpectPixel(30, 10, Red);
   ExpectPixel(32, 10, {0, 128, 0, 255}, 1);
   ExpectPixel(40, 10, {255, 0, 255, 255}, 1);
-  ExpectPixel(50, 10, kWhite);
+  ExpectPixel(50, 10, White);
 }
 
 TEST_F(DrawTest, TintAndOpacityTogetherOnAQuadLikeAHitFlash) {
@@ -580,7 +580,7 @@ TEST_F(DrawTest, TintAndOpacityTogetherOnAQuadLikeAHitFlash) {
 
 TEST_F(DrawTest, ClearMakesTheScreenBlack) {
   DrawImageStretchedInt(0, 0, 640, 480, white_, 0);
-  ExpectPixel(639, 479, kWhite);
+  ExpectPixel(639, 479, White);
   EXPECT_EQ(ClearDrawTarget(), 0);
   EXPECT_TRUE(ScreenIsBlack());
   EXPECT_EQ(PresentFrame(), 0);
@@ -596,9 +596,9 @@ TEST_F(DrawTest, DisabledDrawingAnswersLikeDrawingButLeavesThePixels) {
   EXPECT_EQ(DrawImageInt(10, 10, -1, 0), -1);
   EXPECT_EQ(PresentFrame(), 0);
   SetDrawingEnabled(true);
-  ExpectPixel(0, 0, kWhite);  // the clear was skipped too
-  ExpectPixel(10, 10, kBlack);
-  ExpectPixel(21, 11, kBlack);
+  ExpectPixel(0, 0, White);  // the clear was skipped too
+  ExpectPixel(10, 10, Black);
+  ExpectPixel(21, 11, Black);
 }
 
 TEST_F(DrawTest, ReadBackNeedsTheScreenSizeAndSavesAPng) {
@@ -621,10 +621,10 @@ TEST_F(DrawTest, ReadBackNeedsTheScreenSizeAndSavesAPng) {
     const uint8_t* p = &px[(y * 640 + x) * 4];
     return Rgba{p[0], p[1], p[2], p[3]};
   };
-  EXPECT_EQ(at(3, 4), kRed);
-  EXPECT_EQ(at(5, 4), kGreen);
-  EXPECT_EQ(at(6, 7), kWhite);
-  EXPECT_EQ(at(0, 0), kBlack);
+  EXPECT_EQ(at(3, 4), Red);
+  EXPECT_EQ(at(5, 4), Green);
+  EXPECT_EQ(at(6, 7), White);
+  EXPECT_EQ(at(0, 0), Black);
   EXPECT_FALSE(SaveDrawTargetPng((dir_ / "no-such-folder" / "shot.png").string()));
 }
 
@@ -659,22 +659,22 @@ TEST_F(DrawTest, DrawLogRecordsEveryCallWithTheStateInForce) {
 // colours and alphas, some fully transparent pixels inside the box too. The
 // transparent border has colours of its own, which only a draw with the
 // transparency flag off shows.
-constexpr int kMarginW = 200, kMarginH = 150;
-const int kBoxX = 70, kBoxY = 50, kBoxW = 60, kBoxH = 40;
+constexpr int MarginW = 200, MarginH = 150;
+const int BoxX = 70, BoxY = 50, BoxW = 60, BoxH = 40;
 
 std::vector<uint8_t> MarginPicture() {
-  std::vector<uint8_t> px(kMarginW * kMarginH * 4);
-  for (int y = 0; y < kMarginH; ++y) {
-    for (int x = 0; x < kMarginW; ++x) {
-      uint8_t* p = &px[(y * kMarginW + x) * 4];
-      const bool inBox = x >= kBoxX && x < kBoxX + kBoxW && y >= kBoxY && y < kBoxY + kBoxH;
+  std::vector<uint8_t> px(MarginW * MarginH * 4);
+  for (int y = 0; y < MarginH; ++y) {
+    for (int x = 0; x < MarginW; ++x) {
+      uint8_t* p = &px[(y * MarginW + x) * 4];
+      const bool inBox = x >= BoxX && x < BoxX + BoxW && y >= BoxY && y < BoxY + BoxH;
       p[0] = static_cast<uint8_t>(x * 5 + y);
       p[1] = static_cast<uint8_t>(y * 7 + 3 * x);
       p[2] = static_cast<uint8_t>(x * y + 40);
       if (!inBox) {
         p[3] = 0;
       } else {
-        const bool edge = x == kBoxX || y == kBoxY || x == kBoxX + kBoxW - 1 || y == kBoxY + kBoxH - 1;
+        const bool edge = x == BoxX || y == BoxY || x == BoxX + BoxW - 1 || y == BoxY + BoxH - 1;
         p[3] = !edge && (x + y) % 7 == 0 ? 0 : static_cast<uint8_t>(255 - ((x * 3 + y * 11) % 5) * 50);
       }
     }
@@ -685,7 +685,7 @@ std::vector<uint8_t> MarginPicture() {
 // A full screen of opaque noise to draw on, so that every blended or
 // overwritten pixel shows.
 std::vector<uint8_t> Noise() {
-  std::vector<uint8_t> px(kW * kH * 4);
+  std::vector<uint8_t> px(W * H * 4);
   uint32_t v = 2463534242u;
   for (size_t i = 0; i < px.size(); ++i) {
     v ^= v << 13;
@@ -701,9 +701,9 @@ class TrimTest : public DrawTest {
   void SetUp() override {
     DrawTest::SetUp();
     marginPath_ = (dir_ / "margin.png").string();
-    ASSERT_TRUE(WritePng(marginPath_, kMarginW, kMarginH, MarginPicture()));
+    ASSERT_TRUE(WritePng(marginPath_, MarginW, MarginH, MarginPicture()));
     std::string noise = (dir_ / "noise.png").string();
-    ASSERT_TRUE(WritePng(noise, kW, kH, Noise()));
+    ASSERT_TRUE(WritePng(noise, W, H, Noise()));
     noise_ = Load("noise.png");
   }
   void TearDown() override {
@@ -724,15 +724,15 @@ class TrimTest : public DrawTest {
 TEST_F(TrimTest, ALargeTransparentBorderIsNotKeptAndTheSizeStaysWhole) {
   const long long before = HeldImageBytes();
   int trimmed = LoadMargin(true);
-  EXPECT_EQ(HeldImageBytes() - before, 4LL * kBoxW * kBoxH);
+  EXPECT_EQ(HeldImageBytes() - before, 4LL * BoxW * BoxH);
   int whole = LoadMargin(false);
   // The untrimmed picture holds its pixels once: no opaque twin at load.
-  EXPECT_EQ(HeldImageBytes() - before, 4LL * kBoxW * kBoxH + 4LL * kMarginW * kMarginH);
+  EXPECT_EQ(HeldImageBytes() - before, 4LL * BoxW * BoxH + 4LL * MarginW * MarginH);
   for (int h : {trimmed, whole}) {
     int w = 0, ht = 0;
     ASSERT_EQ(QueryImageSize(h, &w, &ht), 0);
-    EXPECT_EQ(w, kMarginW);
-    EXPECT_EQ(ht, kMarginH);
+    EXPECT_EQ(w, MarginW);
+    EXPECT_EQ(ht, MarginH);
   }
   // Small pictures are kept whole even with a border (nothing worth saving).
   const long long beforeSmall = HeldImageBytes();
@@ -802,18 +802,18 @@ TEST_F(TrimTest, EveryDrawOfATrimmedPictureMatchesTheWholePicture) {
           screens[k] = Screen();
         }
         int differing = 0, first = -1;
-        for (int i = 0; i < kW * kH; ++i) {
+        for (int i = 0; i < W * H; ++i) {
           if (std::memcmp(&screens[0][i * 4], &screens[1][i * 4], 4) != 0) {
             if (first < 0) first = i;
             ++differing;
           }
         }
-        EXPECT_EQ(differing, 0) << "first at (" << first % kW << "," << first / kW << ")";
+        EXPECT_EQ(differing, 0) << "first at (" << first % W << "," << first / W << ")";
         // The draw did something (a case that draws nothing proves nothing),
         // except the part that holds only border.
         int changed = 0;
         auto noise = Noise();
-        for (int i = 0; i < kW * kH; ++i) changed += std::memcmp(&screens[1][i * 4], &noise[i * 4], 3) != 0;
+        for (int i = 0; i < W * H; ++i) changed += std::memcmp(&screens[1][i * 4], &noise[i * 4], 3) != 0;
         if (std::string(c.name) != "part of the border only" || transparent == 0) {
           EXPECT_GT(changed, 0);
         }
@@ -828,7 +828,7 @@ TEST_F(TrimTest, TexturesAreMadeOnlyWhenADrawNeedsThem) {
   const long long before = HeldImageBytes();
   const int trimmed = LoadImageFile(upper.c_str(), 0);
   ASSERT_GT(trimmed, 0);
-  const long long box = 4LL * kBoxW * kBoxH, whole = 4LL * kMarginW * kMarginH;
+  const long long box = 4LL * BoxW * BoxH, whole = 4LL * MarginW * MarginH;
   EXPECT_EQ(HeldImageBytes() - before, box);
   // Straight draws with the transparency flag on use the box.
   DrawImageInt(10, 10, trimmed, 1);
@@ -849,8 +849,8 @@ TEST_F(TrimTest, TexturesAreMadeOnlyWhenADrawNeedsThem) {
   DrawImageInt(0, 0, trimmed, 0);
   EXPECT_EQ(HeldImageBytes() - before, box + 2 * whole);
   const auto picture = MarginPicture();
-  ExpectPixel(3, 4, {picture[(4 * kMarginW + 3) * 4], picture[(4 * kMarginW + 3) * 4 + 1],
-                     picture[(4 * kMarginW + 3) * 4 + 2], 255});
+  ExpectPixel(3, 4, {picture[(4 * MarginW + 3) * 4], picture[(4 * MarginW + 3) * 4 + 1],
+                     picture[(4 * MarginW + 3) * 4 + 2], 255});
   // Drawing turned off makes nothing.
   const int another = LoadMargin(true);
   SetDrawingEnabled(false);
@@ -891,7 +891,7 @@ TEST_F(TrimTest, APictureWhoseFileIsGoneStillDrawsWhatItKept) {
   DrawImageInt(0, 0, backdrop_, 0);
   ASSERT_EQ(DrawImageInt(40, 40, small, 0), 0);
   ExpectPixel(40, 40, {200, 100, 50, 255});
-  ExpectPixel(41, 40, kWhite);
+  ExpectPixel(41, 40, White);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kFixtures = std::string(TINDRELLE_FIXTURES) + "/platform/";
+const std::string Fixtures = std::string(TINDRELLE_FIXTURES) + "/platform/";
 
 // Writes `bytes` exactly (no newline translation) to a file in the test's
 // temporary folder and answers its path.
@@ -240,8 +240,8 @@ TEST(ReadFormatted, SeveralConversionsInOneFormat) {
 // ---- opening ---------------------------------------------------------------------------
 
 TEST(OpenDataFile, MissingFilesAndFoldersGiveZero) {
-  EXPECT_EQ(OpenDataFile((kFixtures + "no-such-file.txt").c_str(), 0), 0);
-  EXPECT_EQ(OpenDataFile((kFixtures + "MixedCase/Stage").c_str(), 0), 0);
+  EXPECT_EQ(OpenDataFile((Fixtures + "no-such-file.txt").c_str(), 0), 0);
+  EXPECT_EQ(OpenDataFile((Fixtures + "MixedCase/Stage").c_str(), 0), 0);
   EXPECT_EQ(OpenDataFile("", 0), 0);
   EXPECT_EQ(OpenDataFile(nullptr, 0), 0);
 }
@@ -251,7 +251,7 @@ TEST(OpenDataFile, NamesAreLookedUpIgnoringCaseFolderByFolder) {
   for (const char* spelling : {"MixedCase/Stage/Stage11.TXT", "mixedcase/stage/stage11.txt",
                                "MIXEDCASE/STAGE/STAGE11.TXT", "MixedCase/./stage/Stage11.txt"}) {
     SCOPED_TRACE(spelling);
-    int f = OpenDataFile((kFixtures + spelling).c_str(), 0);
+    int f = OpenDataFile((Fixtures + spelling).c_str(), 0);
     ASSERT_GT(f, 0);
     int a = 0, b = 0;
     EXPECT_EQ(ReadFormatted(f, "%d %d", &a, &b), 2);
@@ -259,13 +259,13 @@ TEST(OpenDataFile, NamesAreLookedUpIgnoringCaseFolderByFolder) {
     EXPECT_EQ(b, -3);
     CloseDataFile(f);
   }
-  EXPECT_EQ(OpenDataFile((kFixtures + "mixedcase/stage/stage12.txt").c_str(), 0), 0);
-  EXPECT_EQ(OpenDataFile((kFixtures + "mixedcase/stage11.txt").c_str(), 0), 0);
+  EXPECT_EQ(OpenDataFile((Fixtures + "mixedcase/stage/stage12.txt").c_str(), 0), 0);
+  EXPECT_EQ(OpenDataFile((Fixtures + "mixedcase/stage11.txt").c_str(), 0), 0);
 }
 
 TEST(OpenDataFile, RelativeNamesAreFoundFromTheWorkingFolder) {
   fs::path old = fs::current_path();
-  fs::current_path(kFixtures);
+  fs::current_path(Fixtures);
   int f = OpenDataFile("mixedcase/STAGE/stage11.txt", 0);
   fs::current_path(old);
   ASSERT_GT(f, 0);

@@ -24,7 +24,7 @@ class KeysTest : public ::testing::Test {
   }
 };
 
-constexpr int kGameKeys[] = {ScanUp, ScanDown, ScanLeft, ScanRight, ScanEnter,
+constexpr int GameKeys[] = {ScanUp, ScanDown, ScanLeft, ScanRight, ScanEnter,
                              ScanEsc, ScanZ,    ScanX,    ScanSpace, ScanC};
 
 TEST(ScanCodes, TheGameKeysHaveTheirKeyboardCodes) {
@@ -61,7 +61,7 @@ TEST_F(KeysTest, ScriptedKeysAnswerFromTheNextPumpOn) {
   SetScriptedKeys(down);
   EXPECT_EQ(IsKeyDown(ScanUp), 0);  // not before the pump
   ASSERT_EQ(PumpWindowMessages(), 0);
-  for (int code : kGameKeys) {
+  for (int code : GameKeys) {
     EXPECT_EQ(IsKeyDown(code), code == ScanUp || code == ScanSpace ? 1 : 0) << code;
   }
   // The table was copied: changing it does nothing until it is set again.

@@ -234,13 +234,13 @@ class PlatformSound : public ::testing::Test {
   }
   // A stereo music piece at the mixer's rate, and its straight decode.
   int LoadMusic(int frames, Samples* straight) {
-    std::string path = Write("music.ogg", EncodeOgg(Tone(frames, 2, kMixerRate), 2, kMixerRate));
+    std::string path = Write("music.ogg", EncodeOgg(Tone(frames, 2, MixerRate), 2, MixerRate));
     *straight = DecodeOggStraight(path);
     return LoadSoundFile(path.c_str(), 3, -1);
   }
   // A short effect whose samples never repeat a pattern a shifted play could match.
   int LoadEffect(const Samples& stereo, int buffers) {
-    return LoadSoundFile(Write("effect.wav", Wav16(stereo, 2, kMixerRate)).c_str(), buffers, -1);
+    return LoadSoundFile(Write("effect.wav", Wav16(stereo, 2, MixerRate)).c_str(), buffers, -1);
   }
   fs::path dir_;
 };
@@ -262,7 +262,7 @@ struct LoopCase {
 };
 
 TEST_F(PlatformSound, MusicResumesAtTheLoopStartSampleExactly) {
-  const int kFrames = kMixerRate;  // exactly 1000 ms
+  const int Frames = MixerRate;  // exactly 1000 ms
   const LoopCase cases[] = {
       {250, 11025},  // inside the piece
       {35, 1543},    // a start that is not a whole number of frames in ms: truncated
@@ -274,19 +274,19 @@ TEST_F(PlatformSound, MusicResumesAtTheLoopStartSampleExactly) {
   for (const LoopCase& c : cases) {
     SCOPED_TRACE("loop start " + std::to_string(c.loopStartMs) + " ms");
     Samples straight;
-    int music = LoadMusic(kFrames, &straight);
+    int music = LoadMusic(Frames, &straight);
     ASSERT_GT(music, 0);
-    ASSERT_EQ(straight.size(), static_cast<size_t>(kFrames) * 2);
+    ASSERT_EQ(straight.size(), static_cast<size_t>(Frames) * 2);
     ASSERT_EQ(SetSoundLoopStart(c.loopStartMs, music), 0);
     ASSERT_EQ(StartSound(music, PlayLooped, 1), 0);
 
     // The piece, then twice the looped part: two seams.
-    const long loopLength = kFrames - c.expectedLoopFrame;
-    Samples out = Pull(static_cast<int>(kFrames + 2 * loopLength + 500));
-    EXPECT_EQ(FirstDifference(out, 0, straight, 0, kFrames), -1);
-    EXPECT_EQ(FirstDifference(out, kFrames, straight, c.expectedLoopFrame, loopLength), -1);
-    EXPECT_EQ(FirstDifference(out, kFrames + loopLength, straight, c.expectedLoopFrame, loopLength), -1);
-    EXPECT_EQ(FirstDifference(out, kFrames + 2 * loopLength, straight, c.expectedLoopFrame, 500), -1);
+    const long loopLength = Frames - c.expectedLoopFrame;
+    Samples out = Pull(static_cast<int>(Frames + 2 * loopLength + 500));
+    EXPECT_EQ(FirstDifference(out, 0, straight, 0, Frames), -1);
+    EXPECT_EQ(FirstDifference(out, Frames, straight, c.expectedLoopFrame, loopLength), -1);
+    EXPECT_EQ(FirstDifference(out, Frames + loopLength, straight, c.expectedLoopFrame, loopLength), -1);
+    EXPECT_EQ(FirstDifference(out, Frames + 2 * loopLength, straight, c.expectedLoopFrame, 500), -1);
     EXPECT_EQ(IsSoundPlaying(music), 1);
     AudioShutdown();
   }
@@ -294,17 +294,17 @@ TEST_F(PlatformSound, MusicResumesAtTheLoopStartSampleExactly) {
 
 TEST_F(PlatformSound, LoopStartPastTheEndOfAShortPieceKeepsLoopingWithoutHanging) {
   // 20 ms of music with the ending piece's loop start of over two minutes.
-  const int kFrames = 882;
+  const int Frames = 882;
   Samples straight;
-  int music = LoadMusic(kFrames, &straight);
+  int music = LoadMusic(Frames, &straight);
   ASSERT_GT(music, 0);
-  ASSERT_EQ(straight.size(), static_cast<size_t>(kFrames) * 2);
+  ASSERT_EQ(straight.size(), static_cast<size_t>(Frames) * 2);
   SetSoundLoopStart(128622, music);
   StartSound(music, PlayLooped, 1);
-  Samples out = Pull(kFrames * 50);
+  Samples out = Pull(Frames * 50);
   for (int lap = 0; lap < 50; ++lap) {
     SCOPED_TRACE("lap " + std::to_string(lap));
-    ASSERT_EQ(FirstDifference(out, static_cast<size_t>(lap) * kFrames, straight, 0, kFrames), -1);
+    ASSERT_EQ(FirstDifference(out, static_cast<size_t>(lap) * Frames, straight, 0, Frames), -1);
   }
   EXPECT_EQ(IsSoundPlaying(music), 1);
 }
@@ -341,7 +341,7 @@ TEST_F(PlatformSound, MusicAtAnotherRateAndMonoIsConvertedAndLoops) {
   EXPECT_EQ(IsSoundPlaying(music), 0);
 
   StartSound(music, PlayLooped, 1);
-  Pull(kMixerRate * 3);
+  Pull(MixerRate * 3);
   EXPECT_EQ(IsSoundPlaying(music), 1);
   EXPECT_FALSE(AllZero(Pull(2000)));
 }
@@ -349,7 +349,7 @@ TEST_F(PlatformSound, MusicAtAnotherRateAndMonoIsConvertedAndLoops) {
 TEST_F(PlatformSound, SilentMusicMovesOnWithTime) {
   // A level of 0 mutes the piece but does not pause it.
   Samples straight;
-  int music = LoadMusic(kMixerRate, &straight);
+  int music = LoadMusic(MixerRate, &straight);
   ASSERT_GT(music, 0);
   SetSoundLevel(0, music);
   StartSound(music, PlayLooped, 1);
@@ -502,7 +502,7 @@ TEST_F(PlatformSound, HaltStopsEveryPlayAndMusicStartsOverAfterIt) {
   EXPECT_TRUE(AllZero(Pull(1000)));
 
   Samples straight;
-  int music = LoadMusic(kMixerRate / 2, &straight);
+  int music = LoadMusic(MixerRate / 2, &straight);
   ASSERT_GT(music, 0);
   StartSound(music, PlayLooped, 1);
   Pull(3000);
@@ -533,7 +533,7 @@ TEST_F(PlatformSound, IsSoundPlayingFollowsThePlays) {
 TEST_F(PlatformSound, InvalidHandlesAnswerMinusOneAndChangeNothing) {
   int se = LoadEffect(Ramp(300), 3);
   ASSERT_GT(se, 0);
-  for (int bad : {0, -1, se + 1, kMaxSounds, kMaxSounds + 1, 1 << 30}) {
+  for (int bad : {0, -1, se + 1, MaxSounds, MaxSounds + 1, 1 << 30}) {
     SCOPED_TRACE("handle " + std::to_string(bad));
     EXPECT_EQ(IsSoundPlaying(bad), -1);
     EXPECT_EQ(StartSound(bad, PlayOnce, 1), -1);
@@ -591,7 +591,7 @@ TEST_F(PlatformSound, Mp3DecodesToItsOriginalLength) {
     Samples tone = Tone(c.frames, c.channels, c.rate);
     int se = LoadSoundFile(Write("tone.mp3", EncodeMp3(tone, c.channels, c.rate)).c_str(), 3, -1);
     ASSERT_GT(se, 0);
-    if (c.rate == kMixerRate)
+    if (c.rate == MixerRate)
       EXPECT_EQ(MixerEffectFrames(se), c.expected);
     else
       EXPECT_NEAR(MixerEffectFrames(se), c.expected, 8);
@@ -684,23 +684,23 @@ TEST_F(PlatformSound, FilesCutInsideTheirSoundPlayThePartThatIsThere) {
   // An Ogg cut in the middle of its pages: plays, ends, and loops without
   // hanging.
   // (The loop start lies in the part that was cut away.)
-  Bytes ogg = EncodeOgg(Tone(kMixerRate * 4, 2, kMixerRate), 2, kMixerRate);
+  Bytes ogg = EncodeOgg(Tone(MixerRate * 4, 2, MixerRate), 2, MixerRate);
   ogg.resize(ogg.size() * 6 / 10);
   int music = LoadSoundFile(Write("cut.ogg", ogg).c_str(), 1, -1);
   ASSERT_GT(music, 0);
   SetSoundLoopStart(3900, music);
   StartSound(music, PlayLooped, 1);
-  Samples out = Pull(kMixerRate * 10);
+  Samples out = Pull(MixerRate * 10);
   EXPECT_FALSE(AllZero(Samples(out.end() - 2000, out.end())));
   EXPECT_EQ(IsSoundPlaying(music), 1);
   StartSound(music, PlayOnce, 1);
-  Pull(kMixerRate * 4);
+  Pull(MixerRate * 4);
   EXPECT_EQ(IsSoundPlaying(music), 0);
 }
 
 TEST_F(PlatformSound, MusicIsKeptAsFileBytesNotDecoded) {
   // Ten seconds of music: the handle holds no decoded frames.
-  std::string path = Write("long.ogg", EncodeOgg(Tone(kMixerRate * 10, 2, kMixerRate), 2, kMixerRate));
+  std::string path = Write("long.ogg", EncodeOgg(Tone(MixerRate * 10, 2, MixerRate), 2, MixerRate));
   int music = LoadSoundFile(path.c_str(), 3, -1);
   ASSERT_GT(music, 0);
   EXPECT_EQ(MixerEffectFrames(music), 0);
@@ -720,7 +720,7 @@ bool IsMapped(const std::string& path) {
 }
 
 TEST_F(PlatformSound, MusicFilesAreMappedFoundIgnoringCaseAndUnmappedWhenFreed) {
-  std::string path = Write("Sound/Ending.OGG", EncodeOgg(Tone(kMixerRate, 2, kMixerRate), 2, kMixerRate));
+  std::string path = Write("Sound/Ending.OGG", EncodeOgg(Tone(MixerRate, 2, MixerRate), 2, MixerRate));
   std::string asked = (dir_ / "sound/ending.ogg").string();
   auto bytes = SoundFileBytes::Open(asked.c_str());
   ASSERT_TRUE(bytes);
@@ -734,23 +734,23 @@ TEST_F(PlatformSound, MusicFilesAreMappedFoundIgnoringCaseAndUnmappedWhenFreed) 
   ASSERT_GT(music, 0);
   EXPECT_TRUE(IsMapped(path)) << "the music handle keeps the mapping";
   ASSERT_EQ(StartSound(music, PlayLooped, 1), 0);
-  Pull(kMixerRate / 2);
+  Pull(MixerRate / 2);
   AudioShutdown();  // frees every sound
   EXPECT_FALSE(IsMapped(path));
 
   // Effects are decoded from the mapping and do not keep it.
-  std::string wav = Write("effect.wav", Wav16(Ramp(500), 2, kMixerRate));
+  std::string wav = Write("effect.wav", Wav16(Ramp(500), 2, MixerRate));
   ASSERT_GT(LoadSoundFile(wav.c_str(), 3, -1), 0);
   EXPECT_FALSE(IsMapped(wav));
 }
 
 TEST_F(PlatformSound, MusicReadWholeWhereMappingFailsPlaysTheSameSamples) {
   // The seam of a looped piece, from the mapping and from a copy read whole.
-  const int kFrames = kMixerRate / 2;
+  const int Frames = MixerRate / 2;
   Samples straight;
-  std::string path = Write("music.ogg", EncodeOgg(Tone(kFrames, 2, kMixerRate), 2, kMixerRate));
+  std::string path = Write("music.ogg", EncodeOgg(Tone(Frames, 2, MixerRate), 2, MixerRate));
   straight = DecodeOggStraight(path);
-  ASSERT_EQ(straight.size(), static_cast<size_t>(kFrames) * 2);
+  ASSERT_EQ(straight.size(), static_cast<size_t>(Frames) * 2);
   const long loopFrame = 4410;  // 100 ms
   Samples outs[2];
   for (int mapped = 1; mapped >= 0; --mapped) {
@@ -765,9 +765,9 @@ TEST_F(PlatformSound, MusicReadWholeWhereMappingFailsPlaysTheSameSamples) {
     EXPECT_EQ(IsMapped(path), mapped != 0);
     SetSoundLoopStart(100, music);
     ASSERT_EQ(StartSound(music, PlayLooped, 1), 0);
-    outs[mapped] = Pull(kFrames * 2);
-    EXPECT_EQ(FirstDifference(outs[mapped], 0, straight, 0, kFrames), -1);
-    EXPECT_EQ(FirstDifference(outs[mapped], kFrames, straight, loopFrame, kFrames - loopFrame), -1);
+    outs[mapped] = Pull(Frames * 2);
+    EXPECT_EQ(FirstDifference(outs[mapped], 0, straight, 0, Frames), -1);
+    EXPECT_EQ(FirstDifference(outs[mapped], Frames, straight, loopFrame, Frames - loopFrame), -1);
     AudioShutdown();
   }
   EXPECT_EQ(outs[0], outs[1]);
@@ -787,7 +787,7 @@ TEST_F(PlatformSound, MusicReadWholeWhereMappingFailsPlaysTheSameSamples) {
 TEST_F(PlatformSound, RunsWithTheDummyDeviceWhileTheGameThreadCallsIn) {
   ASSERT_EQ(AudioInit(true), 0);
   Samples straight;
-  int music = LoadMusic(kMixerRate / 4, &straight);
+  int music = LoadMusic(MixerRate / 4, &straight);
   int se = LoadEffect(Ramp(500), 3);
   ASSERT_GT(music, 0);
   ASSERT_GT(se, 0);

@@ -13,7 +13,7 @@ namespace datagen {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double Pi = 3.14159265358979323846;
 
 // A small fixed-seed generator: the same seed gives the same sounds.
 struct Rng {
@@ -38,7 +38,7 @@ float Osc(int shape, double phase) {
     case 0: return p < 0.5 ? 1.0f : -1.0f;
     case 1: return p < 0.25 ? 1.0f : -1.0f;
     case 2: return static_cast<float>(p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p);
-    default: return static_cast<float>(std::sin(2.0 * kPi * p));
+    default: return static_cast<float>(std::sin(2.0 * Pi * p));
   }
 }
 
@@ -288,12 +288,12 @@ namespace {
 // Renders `bars` bars of melody, bass and drums from `start`; every note ends
 // inside the bars, so what follows may begin from silence.
 void RenderBars(Pcm& p, const PieceStyle& st, Rng& rng, long start, int bars, int variant) {
-  static const int kMajor[7] = {0, 2, 4, 5, 7, 9, 11};
-  static const int kMinor[7] = {0, 2, 3, 5, 7, 8, 10};
-  static const int kProgMajor[2][4] = {{0, 4, 5, 3}, {0, 3, 4, 4}};
-  static const int kProgMinor[2][4] = {{0, 5, 3, 4}, {0, 3, 6, 4}};
-  const int* scale = st.minor ? kMinor : kMajor;
-  const int* prog = st.minor ? kProgMinor[variant & 1] : kProgMajor[variant & 1];
+  static const int Major[7] = {0, 2, 4, 5, 7, 9, 11};
+  static const int Minor[7] = {0, 2, 3, 5, 7, 8, 10};
+  static const int ProgMajor[2][4] = {{0, 4, 5, 3}, {0, 3, 4, 4}};
+  static const int ProgMinor[2][4] = {{0, 5, 3, 4}, {0, 3, 6, 4}};
+  const int* scale = st.minor ? Minor : Major;
+  const int* prog = st.minor ? ProgMinor[variant & 1] : ProgMajor[variant & 1];
   auto note = [&](int degree) {
     int oct = degree >= 0 ? degree / 7 : -((-degree + 6) / 7);
     int d = degree - oct * 7;

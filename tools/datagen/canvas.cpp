@@ -183,11 +183,11 @@ void Canvas::FillPolygon(const std::vector<float>& xy, Colour c) {
   int y0 = std::max(0, static_cast<int>(std::floor(miny)));
   int y1 = std::min(h_ - 1, static_cast<int>(std::ceil(maxy)));
   // Four samples per pixel for a softer edge.
-  static const float kOff[4][2] = {{0.25f, 0.25f}, {0.75f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}};
+  static const float Off[4][2] = {{0.25f, 0.25f}, {0.75f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}};
   for (int y = y0; y <= y1; ++y) {
     for (int x = x0; x <= x1; ++x) {
       int inside = 0;
-      for (const auto& o : kOff) {
+      for (const auto& o : Off) {
         float px = x + o[0], py = y + o[1];
         bool in = false;
         for (size_t i = 0, j = n - 1; i < n; j = i++) {

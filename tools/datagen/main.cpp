@@ -29,7 +29,7 @@ using namespace datagen;
 
 namespace {
 
-const char* kMarker = ".tindrelle-demo-data";
+const char* Marker = ".tindrelle-demo-data";
 
 void Usage(FILE* to) {
   std::fprintf(to,
@@ -87,7 +87,7 @@ class Writer {
   int failed_ = 0, pictures_ = 0, sounds_ = 0;
 };
 
-const char* kPrologue[12][2] = {
+const char* Prologue[12][2] = {
     {"Long ago the valley of Tindrelle", "bloomed all the year round."},
     {"Its flowers were kept by a girl", "with a sword, a needle and a steady heart."},
     {"One night a shadow fell from the sky", "over the old forest."},
@@ -101,7 +101,7 @@ const char* kPrologue[12][2] = {
     {"The whole valley is counting on you.", ""},
     {"Your journey begins now.", ""}};
 
-const char* kEnding[8][2] = {
+const char* Ending[8][2] = {
     {"The shadow crumbled,", "and light poured back into the valley."},
     {"One by one the gates woke", "and shone again."},
     {"The creatures of the wood grew calm", "and went back to their burrows."},
@@ -136,9 +136,9 @@ void StartUpPictures(Writer& w, Font& f) {
   }
   for (int i = 0; i < 3; ++i) w.Png("Image/menu" + std::to_string(i + 1) + ".png", PauseMenu(f, i));
   for (int i = 0; i < 12; ++i)
-    w.Png("Image/prologue" + Two(i + 1) + ".png", StoryPicture(f, false, i, 12, kPrologue[i][0], kPrologue[i][1]));
+    w.Png("Image/prologue" + Two(i + 1) + ".png", StoryPicture(f, false, i, 12, Prologue[i][0], Prologue[i][1]));
   for (int i = 0; i < 8; ++i)
-    w.Png("Image/ending" + Two(i + 1) + ".png", StoryPicture(f, true, i, 8, kEnding[i][0], kEnding[i][1]));
+    w.Png("Image/ending" + Two(i + 1) + ".png", StoryPicture(f, true, i, 8, Ending[i][0], Ending[i][1]));
   w.Png("Image/font_ready.png", Banner(f, "GET READY", "GO!", Rgb(255, 225, 90), Rgb(120, 40, 10)));
   w.Png("Image/font_stageclear.png", Banner(f, "STAGE", "CLEAR!", Rgb(120, 240, 255), Rgb(10, 40, 110)));
   w.Png("Image/font_miss.png", Banner(f, "MISS", "TRY AGAIN", Rgb(255, 90, 90), Rgb(60, 0, 10)));
@@ -174,16 +174,16 @@ void PlayPictures(Writer& w, Font& f, const Tables& t, const std::set<std::strin
     w.Png("Image/Bullet" + std::to_string(b.number) + ".png",
           beam ? BeamPicture(b.number) : BulletPicture(b.number, b.radius));
   }
-  static const char* kGauge[3] = {"Image/lifegage/korekara/1gage-", "Image/lifegage/horobita/2gage-",
+  static const char* Gauge[3] = {"Image/lifegage/korekara/1gage-", "Image/lifegage/horobita/2gage-",
                                   "Image/lifegage/mirai/3gage-"};
   for (int s = 0; s < 3; ++s)
-    for (int k = 1; k <= 12; ++k) w.Png(kGauge[s] + Two(k) + ".png", GaugePicture(f, s, k));
+    for (int k = 1; k <= 12; ++k) w.Png(Gauge[s] + Two(k) + ".png", GaugePicture(f, s, k));
   for (int k = 1; k <= 6; ++k) w.Png("Image/mgflower_" + std::to_string(k) + ".png", FlowerPicture(k));
-  static const int kDoorFrames[3] = {1, 4, 5};
+  static const int DoorFrames[3] = {1, 4, 5};
   for (int s = 1; s <= 3; ++s)
-    for (int k = 1; k <= kDoorFrames[s - 1]; ++k)
+    for (int k = 1; k <= DoorFrames[s - 1]; ++k)
       w.Png("Image/door" + std::to_string(s) + "_" + std::to_string(k) + ".png",
-            DoorPicture(s, k, kDoorFrames[s - 1]));
+            DoorPicture(s, k, DoorFrames[s - 1]));
   for (auto& [name, canvas] : PlayerFrames()) w.Png(name, canvas);
   for (const auto& [id, tile] : t.tiles) w.Png("Image/map" + Two(id) + ".png", TilePicture(tile));
   for (int s = 1; s <= 3; ++s)
@@ -199,10 +199,10 @@ void PlayPictures(Writer& w, Font& f, const Tables& t, const std::set<std::strin
 }
 
 void Effects(Writer& w) {
-  static const char* kEffects[10] = {"kettei.mp3", "select.mp3", "jump.mp3", "tekisibou.mp3",
+  static const char* EffectFiles[10] = {"kettei.mp3", "select.mp3", "jump.mp3", "tekisibou.mp3",
                                      "hari.mp3", "pdamage.mp3", "bomb.mp3", "bombnage.mp3",
                                      "middlegate.mp3", "hair.wav"};
-  for (const char* name : kEffects) {
+  for (const char* name : EffectFiles) {
     Pcm pcm = MakeEffect(name);
     bool wav = std::strstr(name, ".wav") != nullptr;
     w.Sound(std::string("Sound/se/") + name, [&](const std::string& path) {
@@ -221,7 +221,7 @@ struct MusicJob {
 std::vector<MusicJob> StartMusic(Writer& w) {
   struct Piece { const char* file; PieceStyle style; };
   // loop start ms, bpm, body bars, key, minor, lead, drums, seed
-  static const Piece kPieces[7] = {
+  static const Piece Pieces[7] = {
       {"Sound/stage01.ogg", {35, 140, 8, 72, false, 1, true, 101}},
       {"Sound/stage02.ogg", {0, 120, 8, 69, true, 0, true, 202}},
       {"Sound/stage03.ogg", {26116, 150, 8, 67, true, 1, true, 303}},
@@ -230,7 +230,7 @@ std::vector<MusicJob> StartMusic(Writer& w) {
       {"Sound/boss.ogg", {1658, 170, 8, 62, true, 0, true, 606}},
       {"Sound/ending.ogg", {128622, 96, 6, 72, false, 2, false, 707}}};
   std::vector<MusicJob> jobs;
-  for (const auto& p : kPieces) {
+  for (const auto& p : Pieces) {
     std::string path = w.Prepare(p.file);
     PieceStyle style = p.style;
     jobs.push_back({p.file, std::async(std::launch::async, [path, style] {
@@ -289,10 +289,10 @@ int main(int argc, char** argv) {
   }
   // Only a folder this tool made before is cleared, so files of tables that
   // have gone away do not linger.
-  if (fs::exists(fs::path(out) / kMarker, ec)) {
+  if (fs::exists(fs::path(out) / Marker, ec)) {
     for (const char* sub : {"Image", "Sound", "Stage"}) fs::remove_all(fs::path(out) / sub, ec);
   }
-  if (FILE* m = std::fopen((fs::path(out) / kMarker).c_str(), "wb")) {
+  if (FILE* m = std::fopen((fs::path(out) / Marker).c_str(), "wb")) {
     std::fputs("written by tindrelle-datagen; this folder is regenerated\n", m);
     std::fclose(m);
   } else {

@@ -9,13 +9,13 @@ namespace datagen {
 
 namespace {
 
-const Colour kInk = Rgb(20, 18, 30);
-const Colour kGold = Rgb(255, 215, 80);
-const Colour kDim = Rgb(150, 160, 200);
+const Colour Ink = Rgb(20, 18, 30);
+const Colour Gold = Rgb(255, 215, 80);
+const Colour Dim = Rgb(150, 160, 200);
 
 // Rows of the options screen; the slider overlays draw into the same places.
-constexpr int kRowY[2] = {180, 290};
-constexpr int kTrackX0 = 250, kTrackX1 = 530, kTrackDy = 46, kTrackH = 22;
+constexpr int RowY[2] = {180, 290};
+constexpr int TrackX0 = 250, TrackX1 = 530, TrackDy = 46, TrackH = 22;
 
 uint32_t Hash(uint32_t x) {
   x ^= x >> 16; x *= 0x7feb352du; x ^= x >> 15; x *= 0x846ca68bu; x ^= x >> 16;
@@ -50,15 +50,15 @@ void Arrow(Canvas& c, float x, float y, float s, bool right, Colour col) {
 void MenuItem(Canvas& c, Font& f, const std::string& text, int cx, int y, int w, bool selected) {
   int h = 44;
   if (selected) {
-    c.FillRect(cx - w / 2 - 2, y - 2, cx + w / 2 + 2, y + h + 2, kInk);
-    c.FillRect(cx - w / 2, y, cx + w / 2, y + h, kGold);
+    c.FillRect(cx - w / 2 - 2, y - 2, cx + w / 2 + 2, y + h + 2, Ink);
+    c.FillRect(cx - w / 2, y, cx + w / 2, y + h, Gold);
     c.FillRect(cx - w / 2, y, cx + w / 2, y + 6, Rgb(255, 240, 170));
-    f.DrawCentred(c, text, cx, y + 6, 28, kInk);
-    Arrow(c, cx - w / 2 - 30, y + h / 2.0f, 10, true, kGold);
-    Arrow(c, cx + w / 2 + 30, y + h / 2.0f, 10, false, kGold);
+    f.DrawCentred(c, text, cx, y + 6, 28, Ink);
+    Arrow(c, cx - w / 2 - 30, y + h / 2.0f, 10, true, Gold);
+    Arrow(c, cx + w / 2 + 30, y + h / 2.0f, 10, false, Gold);
   } else {
-    c.StrokeRect(cx - w / 2, y, cx + w / 2, y + h, 2, WithAlpha(kDim, 150));
-    f.DrawCentred(c, text, cx, y + 8, 24, kDim);
+    c.StrokeRect(cx - w / 2, y, cx + w / 2, y + h, 2, WithAlpha(Dim, 150));
+    f.DrawCentred(c, text, cx, y + 8, 24, Dim);
   }
 }
 
@@ -69,10 +69,10 @@ Canvas TitleScreen(Font& f, int selected) {
   NightSky(c, Rgb(15, 20, 60), Rgb(70, 40, 110), 3);
   c.Glow(585, 55, 50, Rgb(255, 250, 210));
   c.FillCircle(585, 55, 22, Rgb(255, 250, 225));
-  f.DrawOutlined(c, "Tindrelle", 320, 60, 76, kGold, kInk, 4);
+  f.DrawOutlined(c, "Tindrelle", 320, 60, 76, Gold, Ink, 4);
   f.DrawCentred(c, "a tale of the sleeping valley", 320, 158, 20, Rgb(220, 220, 255));
-  static const char* kItems[3] = {"Start", "Options", "Quit"};
-  for (int i = 0; i < 3; ++i) MenuItem(c, f, kItems[i], 320, 230 + i * 62, 220, i == selected);
+  static const char* Items[3] = {"Start", "Options", "Quit"};
+  for (int i = 0; i < 3; ++i) MenuItem(c, f, Items[i], 320, 230 + i * 62, 220, i == selected);
   f.DrawCentred(c, "Up / Down: choose     Enter: confirm", 320, 440, 15, Rgb(200, 200, 220));
   return c;
 }
@@ -80,21 +80,21 @@ Canvas TitleScreen(Font& f, int selected) {
 Canvas OptionsScreen(Font& f, int selectedRow) {
   Canvas c(640, 480);
   NightSky(c, Rgb(10, 40, 55), Rgb(30, 80, 90), 7);
-  f.DrawOutlined(c, "Options", 320, 40, 54, kGold, kInk, 3);
-  static const char* kRows[2] = {"Music", "Effects"};
+  f.DrawOutlined(c, "Options", 320, 40, 54, Gold, Ink, 3);
+  static const char* Rows[2] = {"Music", "Effects"};
   for (int r = 0; r < 2; ++r) {
-    int y = kRowY[r];
+    int y = RowY[r];
     bool sel = r == selectedRow;
     c.FillRect(60, y, 580, y + 86, sel ? Rgb(255, 215, 80, 70) : Rgb(0, 0, 0, 90));
-    c.StrokeRect(60, y, 580, y + 86, sel ? 3 : 1, sel ? kGold : WithAlpha(kDim, 140));
-    if (sel) Arrow(c, 38, y + 43, 11, true, kGold);
-    f.Draw(c, kRows[r], 84, y + 10, 28, sel ? kGold : kDim);
+    c.StrokeRect(60, y, 580, y + 86, sel ? 3 : 1, sel ? Gold : WithAlpha(Dim, 140));
+    if (sel) Arrow(c, 38, y + 43, 11, true, Gold);
+    f.Draw(c, Rows[r], 84, y + 10, 28, sel ? Gold : Dim);
     // The empty slider groove with its eleven marks; the level overlay fills it.
-    c.FillRect(kTrackX0 - 2, y + kTrackDy - 2, kTrackX1 + 2, y + kTrackDy + kTrackH + 2, kInk);
-    c.FillRect(kTrackX0, y + kTrackDy, kTrackX1, y + kTrackDy + kTrackH, Rgb(50, 55, 70));
+    c.FillRect(TrackX0 - 2, y + TrackDy - 2, TrackX1 + 2, y + TrackDy + TrackH + 2, Ink);
+    c.FillRect(TrackX0, y + TrackDy, TrackX1, y + TrackDy + TrackH, Rgb(50, 55, 70));
     for (int k = 0; k <= 10; ++k) {
-      float x = kTrackX0 + (kTrackX1 - kTrackX0) * k / 10.0f;
-      c.Line(x, y + kTrackDy + kTrackH + 4, x, y + kTrackDy + kTrackH + 10, 1.5f, kDim);
+      float x = TrackX0 + (TrackX1 - TrackX0) * k / 10.0f;
+      c.Line(x, y + TrackDy + TrackH + 4, x, y + TrackDy + TrackH + 10, 1.5f, Dim);
     }
   }
   f.DrawCentred(c, "Left / Right: volume    Up / Down: row", 320, 410, 16, Rgb(220, 220, 230));
@@ -104,15 +104,15 @@ Canvas OptionsScreen(Font& f, int selectedRow) {
 
 Canvas SliderOverlay(Font& f, int row, int level) {
   Canvas c(640, 480);  // transparent but for this row's slider
-  int y = kRowY[row];
+  int y = RowY[row];
   Colour fill = row == 0 ? Rgb(90, 220, 120) : Rgb(255, 150, 60);
-  float x = kTrackX0 + (kTrackX1 - kTrackX0) * level / 10.0f;
+  float x = TrackX0 + (TrackX1 - TrackX0) * level / 10.0f;
   if (level > 0) {
-    c.FillRect(kTrackX0, y + kTrackDy, x, y + kTrackDy + kTrackH, fill);
-    c.FillRect(kTrackX0, y + kTrackDy, x, y + kTrackDy + 5, Shade(fill, 1.4f));
+    c.FillRect(TrackX0, y + TrackDy, x, y + TrackDy + TrackH, fill);
+    c.FillRect(TrackX0, y + TrackDy, x, y + TrackDy + 5, Shade(fill, 1.4f));
   }
-  c.FillRect(x - 7, y + kTrackDy - 7, x + 7, y + kTrackDy + kTrackH + 7, kInk);
-  c.FillRect(x - 5, y + kTrackDy - 5, x + 5, y + kTrackDy + kTrackH + 5, Rgb(245, 245, 255));
+  c.FillRect(x - 7, y + TrackDy - 7, x + 7, y + TrackDy + TrackH + 7, Ink);
+  c.FillRect(x - 5, y + TrackDy - 5, x + 5, y + TrackDy + TrackH + 5, Rgb(245, 245, 255));
   std::string n = std::to_string(level);
   c.FillRect(544, y + 36, 576, y + 78, Rgb(0, 0, 0, 150));
   f.DrawCentred(c, n, 560, y + 42, 26, Rgb(255, 255, 255));
@@ -121,12 +121,12 @@ Canvas SliderOverlay(Font& f, int row, int level) {
 
 Canvas PauseMenu(Font& f, int selected) {
   Canvas c(640, 480);  // drawn with transparency over the dimmed stage
-  c.FillRect(186, 116, 454, 372, kInk);
+  c.FillRect(186, 116, 454, 372, Ink);
   c.FillRect(190, 120, 450, 368, Rgb(25, 30, 70, 235));
-  c.StrokeRect(190, 120, 450, 368, 3, kGold);
-  f.DrawOutlined(c, "PAUSE", 320, 130, 40, Rgb(255, 255, 255), kInk, 2);
-  static const char* kItems[3] = {"Resume", "Retry", "Title"};
-  for (int i = 0; i < 3; ++i) MenuItem(c, f, kItems[i], 320, 192 + i * 58, 170, i == selected);
+  c.StrokeRect(190, 120, 450, 368, 3, Gold);
+  f.DrawOutlined(c, "PAUSE", 320, 130, 40, Rgb(255, 255, 255), Ink, 2);
+  static const char* Items[3] = {"Resume", "Retry", "Title"};
+  for (int i = 0; i < 3; ++i) MenuItem(c, f, Items[i], 320, 192 + i * 58, 170, i == selected);
   return c;
 }
 
@@ -150,13 +150,13 @@ Canvas StoryPicture(Font& f, bool ending, int index, int count, const std::strin
   c.FillCircle(fx, 260, 6 + 3 * open, Rgb(255, 220, 60));
   // The text panel.
   c.FillRect(20, 352, 620, 466, Rgb(10, 10, 30, 215));
-  c.StrokeRect(20, 352, 620, 466, 2, kGold);
+  c.StrokeRect(20, 352, 620, 466, 2, Gold);
   int size = std::min(f.FitSize(line1, 24, 570), line2.empty() ? 24 : f.FitSize(line2, 24, 570));
   f.DrawCentred(c, line1, 320, line2.empty() ? 390 : 372, size, Rgb(255, 255, 255));
   if (!line2.empty()) f.DrawCentred(c, line2, 320, 408, size, Rgb(255, 255, 255));
   std::string page = std::to_string(index + 1) + " / " + std::to_string(count);
-  f.Draw(c, page, 560, 444, 13, kDim);
-  f.Draw(c, ending ? "Ending" : "Prologue", 32, 444, 13, kDim);
+  f.Draw(c, page, 560, 444, 13, Dim);
+  f.Draw(c, ending ? "Ending" : "Prologue", 32, 444, 13, Dim);
   return c;
 }
 

@@ -22,7 +22,7 @@ Canvas Banner(Font& f, const std::string& top, const std::string& bottom, Colour
 Canvas BlackScreen();
 
 // Play pictures.
-constexpr int kPlayerW = 32, kPlayerH = 66, kReach = 36;
+constexpr int PlayerW = 32, PlayerH = 66, Reach = 36;
 std::vector<std::pair<std::string, Canvas>> PlayerFrames();   // 39, in table order
 Canvas EnemyPicture(const EnemyType& e);
 Canvas EnemyFrame(const EnemyType& e, int frame);            // frame 1..

@@ -9,8 +9,8 @@ namespace datagen {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-const Colour kInk = Rgb(20, 18, 30);
+constexpr float Pi = 3.14159265f;
+const Colour Ink = Rgb(20, 18, 30);
 
 struct Rng {
   uint32_t s;
@@ -20,11 +20,11 @@ struct Rng {
   float Range(float a, float b) { return a + (b - a) * Unit(); }
 };
 
-float Rad(float deg) { return deg * kPi / 180.0f; }
+float Rad(float deg) { return deg * Pi / 180.0f; }
 
 // A limb with a dark outline so it reads on any background.
 void Limb(Canvas& c, float ax, float ay, float bx, float by, float thick, Colour col) {
-  c.Line(ax, ay, bx, by, thick + 2.0f, kInk);
+  c.Line(ax, ay, bx, by, thick + 2.0f, Ink);
   c.Line(ax, ay, bx, by, thick, col);
 }
 
@@ -35,13 +35,13 @@ void OutlinedPolygon(Canvas& c, std::vector<float> xy, Colour col) {
       o[i] += (d == 0 ? -1.0f : d == 1 ? 1.0f : 0.0f);
       o[i + 1] += (d == 2 ? -1.0f : d == 3 ? 1.0f : 0.0f);
     }
-    c.FillPolygon(o, kInk);
+    c.FillPolygon(o, Ink);
   }
   c.FillPolygon(xy, col);
 }
 
 void OutlinedEllipse(Canvas& c, float cx, float cy, float rx, float ry, Colour col) {
-  c.FillEllipse(cx, cy, rx + 1.2f, ry + 1.2f, kInk);
+  c.FillEllipse(cx, cy, rx + 1.2f, ry + 1.2f, Ink);
   c.FillEllipse(cx, cy, rx, ry, col);
 }
 
@@ -62,9 +62,9 @@ struct Pose {
   int speedLines = 0;
 };
 
-const Colour kSkin = Rgb(255, 214, 170), kHair = Rgb(125, 55, 30), kTunic = Rgb(40, 105, 235),
-             kTunicDark = Rgb(25, 65, 160), kScarf = Rgb(235, 40, 50), kLegs = Rgb(70, 55, 90),
-             kBoot = Rgb(95, 55, 25), kBlade = Rgb(200, 235, 255), kHilt = Rgb(230, 180, 40);
+const Colour Skin = Rgb(255, 214, 170), Hair = Rgb(125, 55, 30), Tunic = Rgb(40, 105, 235),
+             TunicDark = Rgb(25, 65, 160), Scarf = Rgb(235, 40, 50), Legs = Rgb(70, 55, 90),
+             Boot = Rgb(95, 55, 25), Blade = Rgb(200, 235, 255), Hilt = Rgb(230, 180, 40);
 
 void DrawBomb(Canvas& c, float x, float y, float r) {
   OutlinedEllipse(c, x, y, r, r, Rgb(40, 40, 55));
@@ -82,36 +82,36 @@ void DrawPlayerPose(Canvas& c, const Pose& p) {
     float kx = (hipX + fx) / 2 + bend, ky = (hipY + fy) / 2;
     Limb(c, hipX, hipY, kx, ky, 6, col);
     Limb(c, kx, ky, fx, fy - 2, 5.5f, col);
-    OutlinedEllipse(c, fx + 1.5f, fy - 2, 4, 2.5f, kBoot);
+    OutlinedEllipse(c, fx + 1.5f, fy - 2, 4, 2.5f, Boot);
   };
   auto arm = [&](float x, float y, Colour col) {
     Limb(c, shoulderX, shoulderY, x, y, 4.5f, col);
-    OutlinedEllipse(c, x, y, 2.4f, 2.4f, kSkin);
+    OutlinedEllipse(c, x, y, 2.4f, 2.4f, Skin);
   };
   // Scarf tail behind.
   c.FillPolygon({hx - 2, 21 + top, hx - 14, 24 + top + p.bob * 0.3f, hx - 12, 28 + top, hx - 2, 25 + top},
-                kScarf);
-  arm(p.backHandX, p.backHandY, kTunicDark);
-  leg(p.backFootX, p.backFootY, p.backBend, Shade(kLegs, 0.75f));
-  OutlinedPolygon(c, {hx - 7, 22 + top, hx + 7, 22 + top, hipX + 8, hipY + 2, hipX - 8, hipY + 2}, kTunic);
+                Scarf);
+  arm(p.backHandX, p.backHandY, TunicDark);
+  leg(p.backFootX, p.backFootY, p.backBend, Shade(Legs, 0.75f));
+  OutlinedPolygon(c, {hx - 7, 22 + top, hx + 7, 22 + top, hipX + 8, hipY + 2, hipX - 8, hipY + 2}, Tunic);
   c.FillRect(hipX - 8, hipY - 4, hipX + 8, hipY - 1, Rgb(90, 60, 30));  // belt
-  leg(p.frontFootX, p.frontFootY, p.frontBend, kLegs);
+  leg(p.frontFootX, p.frontFootY, p.frontBend, Legs);
   // Head: hair, face, eye looking right.
-  OutlinedEllipse(c, hx, 12 + top, 8.5f, 9, kSkin);
-  c.FillEllipse(hx - 2, 7 + top, 9, 5.5f, kHair);
-  c.FillEllipse(hx - 7, 12 + top, 3.5f, 6, kHair);
-  c.FillEllipse(hx - 9, 18 + top, 3, 4, kHair);  // ponytail
+  OutlinedEllipse(c, hx, 12 + top, 8.5f, 9, Skin);
+  c.FillEllipse(hx - 2, 7 + top, 9, 5.5f, Hair);
+  c.FillEllipse(hx - 7, 12 + top, 3.5f, 6, Hair);
+  c.FillEllipse(hx - 9, 18 + top, 3, 4, Hair);  // ponytail
   if (p.hurt) {
-    c.Line(hx + 2, 10 + top, hx + 6, 14 + top, 1.5f, kInk);
-    c.Line(hx + 6, 10 + top, hx + 2, 14 + top, 1.5f, kInk);
+    c.Line(hx + 2, 10 + top, hx + 6, 14 + top, 1.5f, Ink);
+    c.Line(hx + 6, 10 + top, hx + 2, 14 + top, 1.5f, Ink);
     c.FillEllipse(hx + 5, 18 + top, 2, 1.5f, Rgb(120, 20, 20));
   } else if (p.blink) {
-    c.Line(hx + 2, 12 + top, hx + 6, 12 + top, 1.5f, kInk);
+    c.Line(hx + 2, 12 + top, hx + 6, 12 + top, 1.5f, Ink);
   } else {
-    c.FillEllipse(hx + 4, 12 + top, 1.6f, 2.4f, kInk);
+    c.FillEllipse(hx + 4, 12 + top, 1.6f, 2.4f, Ink);
     c.FillCircle(hx + 4.4f, 11 + top, 0.6f, Rgb(255, 255, 255));
   }
-  c.FillRect(hx - 6, 20 + top, hx + 6, 23 + top, kScarf);
+  c.FillRect(hx - 6, 20 + top, hx + 6, 23 + top, Scarf);
   // Sword trail behind the blade.
   if (p.item == Item::Sword && p.trailFrom != p.trailTo) {
     float a0 = std::min(p.trailFrom, p.trailTo), a1 = std::max(p.trailFrom, p.trailTo);
@@ -127,15 +127,15 @@ void DrawPlayerPose(Canvas& c, const Pose& p) {
     float dx = std::cos(Rad(p.swordAngle)), dy = std::sin(Rad(p.swordAngle));
     float gx = p.frontHandX + dx * 3, gy = p.frontHandY + dy * 3;
     float tx = p.frontHandX + dx * p.swordLength, ty = p.frontHandY + dy * p.swordLength;
-    c.Line(gx, gy, tx, ty, 5.0f, kInk);
-    c.Line(gx, gy, tx, ty, 3.2f, kBlade);
+    c.Line(gx, gy, tx, ty, 5.0f, Ink);
+    c.Line(gx, gy, tx, ty, 3.2f, Blade);
     c.Line(gx, gy, tx - dx * 2, ty - dy * 2, 1.0f, Rgb(255, 255, 255));
     c.Line(p.frontHandX - dy * 4, p.frontHandY + dx * 4, p.frontHandX + dy * 4, p.frontHandY - dx * 4,
-           2.5f, kHilt);
+           2.5f, Hilt);
   }
-  arm(p.frontHandX, p.frontHandY, kTunic);
+  arm(p.frontHandX, p.frontHandY, Tunic);
   if (p.item == Item::Needle) {
-    c.Line(p.frontHandX - 6, p.frontHandY - 3, p.frontHandX + 8, p.frontHandY + 2, 2.4f, kInk);
+    c.Line(p.frontHandX - 6, p.frontHandY - 3, p.frontHandX + 8, p.frontHandY + 2, 2.4f, Ink);
     c.Line(p.frontHandX - 6, p.frontHandY - 3, p.frontHandX + 8, p.frontHandY + 2, 1.2f,
            Rgb(230, 230, 245));
   }
@@ -155,7 +155,7 @@ void DrawPlayerPose(Canvas& c, const Pose& p) {
 }
 
 Canvas PlayerCanvas(const Pose& p, int width) {
-  Canvas c(width, kPlayerH);
+  Canvas c(width, PlayerH);
   DrawPlayerPose(c, p);
   return c;
 }
@@ -173,11 +173,11 @@ std::vector<std::pair<std::string, Canvas>> PlayerFrames() {
     p.bob = k == 1 ? 0.0f : 1.0f;
     p.blink = k == 3;
     p.backHandY = p.frontHandY = 40 + p.bob;
-    add("stand" + std::to_string(k), p, kPlayerW);
+    add("stand" + std::to_string(k), p, PlayerW);
   }
   // Running: a six-step leg and arm cycle.
   for (int k = 1; k <= 6; ++k) {
-    float ph = (k - 1) / 6.0f * 2 * kPi;
+    float ph = (k - 1) / 6.0f * 2 * Pi;
     Pose p;
     p.lean = 2;
     p.bob = -std::fabs(std::sin(ph)) * 2;
@@ -190,7 +190,7 @@ std::vector<std::pair<std::string, Canvas>> PlayerFrames() {
     p.frontHandX = 17 - 8 * std::cos(ph);
     p.backHandX = 17 + 8 * std::cos(ph);
     p.frontHandY = p.backHandY = 38;
-    add("run" + std::to_string(k), p, kPlayerW);
+    add("run" + std::to_string(k), p, PlayerW);
   }
   // Jumping: crouch, rise with arms up, tucked fall.
   {
@@ -199,18 +199,18 @@ std::vector<std::pair<std::string, Canvas>> PlayerFrames() {
     p.backFootX = 9; p.frontFootX = 23;
     p.backBend = -4; p.frontBend = 5;
     p.backHandX = 7; p.frontHandX = 25; p.backHandY = p.frontHandY = 44;
-    add("jump1", p, kPlayerW);
+    add("jump1", p, PlayerW);
     Pose q;
     q.bob = -1;
     q.backFootX = 13; q.backFootY = 65; q.frontFootX = 19; q.frontFootY = 63;
     q.backBend = 0; q.frontBend = 1;
     q.backHandX = 8; q.backHandY = 12; q.frontHandX = 25; q.frontHandY = 10;
-    add("jump2", q, kPlayerW);
+    add("jump2", q, PlayerW);
     Pose r;
     r.backFootX = 9; r.backFootY = 56; r.frontFootX = 23; r.frontFootY = 58;
     r.backBend = -5; r.frontBend = 6;
     r.backHandX = 3; r.backHandY = 28; r.frontHandX = 29; r.frontHandY = 26;
-    add("jump3", r, kPlayerW);
+    add("jump3", r, PlayerW);
   }
   // Sword stroke: wind-up behind, overhead swing, horizontal slash reaching
   // 36 px past the body, then the follow-through; the picture is wider so
@@ -234,7 +234,7 @@ std::vector<std::pair<std::string, Canvas>> PlayerFrames() {
       p.lean = s.lean;
       p.backFootX = 8; p.frontFootX = 24; p.frontBend = 3;
       p.backHandX = 6; p.backHandY = 36;
-      add("attack" + std::to_string(k + 1), p, kPlayerW + kReach);
+      add("attack" + std::to_string(k + 1), p, PlayerW + Reach);
     }
   }
   // Needle throw: arm back with the needle, forward, released, back down.
@@ -247,7 +247,7 @@ std::vector<std::pair<std::string, Canvas>> PlayerFrames() {
       p.lean = k < 3 ? -1.0f : 2.0f;
       p.backFootX = 8; p.frontFootX = 24;
       p.backHandX = 9; p.backHandY = 38;
-      add("throw" + std::to_string(k + 1), p, kPlayerW);
+      add("throw" + std::to_string(k + 1), p, PlayerW);
     }
   }
   // Knocked back: leaning away, arms flung up, hurt face.
@@ -258,7 +258,7 @@ std::vector<std::pair<std::string, Canvas>> PlayerFrames() {
     p.bob = 1;
     p.backFootX = 6; p.backFootY = 62; p.frontFootX = 22; p.frontFootY = 60;
     p.backHandX = 5; p.backHandY = 16; p.frontHandX = 27; p.frontHandY = 14;
-    add("knockback", p, kPlayerW);
+    add("knockback", p, PlayerW);
   }
   // Bomb throw: draw the bomb, swing it overhead, let go, follow through.
   {
@@ -273,7 +273,7 @@ std::vector<std::pair<std::string, Canvas>> PlayerFrames() {
       p.lean = k < 3 ? -1.0f : 2.0f;
       p.backFootX = 8; p.frontFootX = 24;
       p.backHandX = 8; p.backHandY = 38;
-      add("bomb" + std::to_string(k + 1), p, kPlayerW + kReach);
+      add("bomb" + std::to_string(k + 1), p, PlayerW + Reach);
     }
   }
   return out;
@@ -288,7 +288,7 @@ void AngryEyes(Canvas& c, float cx, float cy, float r, int count) {
     float ex = cx - r * 0.9f + i * r * 1.3f;
     c.FillEllipse(ex, cy, r * 0.6f, r * 0.7f, Rgb(255, 255, 255));
     c.FillCircle(ex - r * 0.2f, cy + r * 0.1f, r * 0.33f, Rgb(200, 0, 20));
-    c.Line(ex - r * 0.7f, cy - r * 0.9f, ex + r * 0.6f, cy - r * 0.5f, std::max(1.2f, r * 0.25f), kInk);
+    c.Line(ex - r * 0.7f, cy - r * 0.9f, ex + r * 0.6f, cy - r * 0.5f, std::max(1.2f, r * 0.25f), Ink);
   }
 }
 
@@ -298,7 +298,7 @@ Canvas EnemyShape(const EnemyType& e, int frame) {
   Canvas c(w, h);
   Colour body = Hsv(e.id * 137.5f + 10.0f, 0.75f, 0.92f);
   float cx = w / 2.0f, cy = h / 2.0f, rx = w / 2.0f - 2, ry = h / 2.0f - 2;
-  float ph = frame > 0 ? (frame - 1) / 5.0f * 2 * kPi : 0.0f;
+  float ph = frame > 0 ? (frame - 1) / 5.0f * 2 * Pi : 0.0f;
   int family = e.id % 5;
   float eyeR = std::max(1.5f, std::min(rx, ry) * 0.28f);
   switch (family) {
@@ -322,8 +322,8 @@ Canvas EnemyShape(const EnemyType& e, int frame) {
       float r = std::min(rx, ry) * 0.7f;
       int spikes = 8;
       for (int i = 0; i < spikes; ++i) {
-        float a = i * 2 * kPi / spikes + ph / spikes;
-        float b = a + kPi / spikes * 0.6f, d = a - kPi / spikes * 0.6f;
+        float a = i * 2 * Pi / spikes + ph / spikes;
+        float b = a + Pi / spikes * 0.6f, d = a - Pi / spikes * 0.6f;
         OutlinedPolygon(c, {cx + std::cos(d) * r * 0.8f, cy + std::sin(d) * r * 0.8f,
                             cx + std::cos(a) * std::min(rx, ry), cy + std::sin(a) * std::min(rx, ry),
                             cx + std::cos(b) * r * 0.8f, cy + std::sin(b) * r * 0.8f},
@@ -335,19 +335,19 @@ Canvas EnemyShape(const EnemyType& e, int frame) {
     }
     case 3: {  // machine: a box with a visor and stepping feet
       float step = std::sin(ph) * 2;
-      c.FillRect(cx - rx * 0.7f, h - 5 - step, cx - rx * 0.3f, h - 1, kInk);
-      c.FillRect(cx + rx * 0.3f, h - 5 + step, cx + rx * 0.7f, h - 1, kInk);
-      c.FillRect(1, 2, w - 1, h - 5, kInk);
+      c.FillRect(cx - rx * 0.7f, h - 5 - step, cx - rx * 0.3f, h - 1, Ink);
+      c.FillRect(cx + rx * 0.3f, h - 5 + step, cx + rx * 0.7f, h - 1, Ink);
+      c.FillRect(1, 2, w - 1, h - 5, Ink);
       c.FillRect(2, 3, w - 2, h - 6, body);
       c.FillRect(3, 4, w - 3, 6, Shade(body, 1.4f));
-      c.FillRect(3, cy - eyeR, cx + 1, cy + eyeR, kInk);
+      c.FillRect(3, cy - eyeR, cx + 1, cy + eyeR, Ink);
       c.FillRect(4, cy - eyeR * 0.5f, cx * 0.8f, cy + eyeR * 0.5f, Rgb(255, 40 + static_cast<int>(60 * (1 + std::sin(ph))), 40));
       break;
     }
     default: {  // ghost: a hooded drop with a wavy hem
       std::vector<float> pts;
       for (int i = 0; i <= 16; ++i) {
-        float a = kPi + i * kPi / 16;
+        float a = Pi + i * Pi / 16;
         pts.push_back(cx + std::cos(a) * rx);
         pts.push_back(cy + std::sin(a) * ry * 0.9f);
       }
@@ -368,9 +368,9 @@ Canvas NeedlePicture(const EnemyType& e) {
   int w = std::max(16, e.box.Width()), h = std::max(6, e.box.Height());
   Canvas c(w, h);
   float cy = h / 2.0f;
-  c.Line(1, cy, w - 1.5f, cy, 3.2f, kInk);
+  c.Line(1, cy, w - 1.5f, cy, 3.2f, Ink);
   c.Line(1.5f, cy, w - 2.0f, cy, 1.8f, Rgb(235, 235, 250));
-  c.RingEllipse(3.5f, cy, 2.0f, 1.2f, 0.8f, kInk);
+  c.RingEllipse(3.5f, cy, 2.0f, 1.2f, 0.8f, Ink);
   return c;
 }
 
@@ -428,13 +428,13 @@ Canvas BossPose(const Box& box, int pose) {
   for (int i = 0; i < 2; ++i) {
     float ex = cx - rx * 0.5f + i * rx * 0.45f, ey = cy - ry * 0.2f;
     c.FillEllipse(ex, ey, rx * 0.16f, ry * 0.16f, angry ? Rgb(255, 240, 60) : Rgb(255, 255, 255));
-    c.FillCircle(ex - rx * 0.05f, ey, std::min(rx, ry) * 0.07f, angry ? Rgb(200, 0, 0) : kInk);
+    c.FillCircle(ex - rx * 0.05f, ey, std::min(rx, ry) * 0.07f, angry ? Rgb(200, 0, 0) : Ink);
     c.Line(ex - rx * 0.18f, ey - ry * 0.24f, ex + rx * 0.15f, ey - ry * (angry ? 0.12f : 0.22f),
-           std::max(2.0f, rx * 0.05f), kInk);
+           std::max(2.0f, rx * 0.05f), Ink);
   }
   // Mouth on the left; it glows when the boss fires its beam.
   float mx = cx - rx * 0.45f, my = cy + ry * 0.35f;
-  c.FillEllipse(mx, my, rx * 0.22f, ry * (angry ? 0.16f : 0.07f), kInk);
+  c.FillEllipse(mx, my, rx * 0.22f, ry * (angry ? 0.16f : 0.07f), Ink);
   if (angry) {
     c.Glow(mx - rx * 0.1f, my, rx * 0.3f, Rgb(255, 200, 60));
     c.FillEllipse(mx, my, rx * 0.12f, ry * 0.08f, Rgb(255, 250, 200));
@@ -449,7 +449,7 @@ Canvas ObjectPicture(int type, const Box& box) {
   int w = std::clamp(box.Width(), 4, 1024), h = std::clamp(box.Height(), 4, 1024);
   Canvas c(w, h);
   Colour wood = Hsv(30.0f + type * 11.0f, 0.6f, 0.75f);
-  c.FillRect(0, 0, w, h, kInk);
+  c.FillRect(0, 0, w, h, Ink);
   c.FillRect(1, 1, w - 1, h - 1, wood);
   float b = std::max(2.0f, std::min(w, h) * 0.14f);
   Colour plank = Shade(wood, 0.7f);
@@ -486,16 +486,16 @@ Canvas BeamPicture(int number) {
 }
 
 Canvas GaugePicture(Font& f, int set, int step) {
-  static const Colour kFill[3] = {Rgb(80, 225, 90), Rgb(255, 150, 40), Rgb(90, 200, 255)};
+  static const Colour Fill[3] = {Rgb(80, 225, 90), Rgb(255, 150, 40), Rgb(90, 200, 255)};
   Canvas c(220, 40);
   c.FillRect(0, 0, 220, 40, Rgb(10, 15, 35, 190));
-  c.StrokeRect(0, 0, 220, 40, 2, Shade(kFill[set], 0.8f));
+  c.StrokeRect(0, 0, 220, 40, 2, Shade(Fill[set], 0.8f));
   f.Draw(c, "LIFE", 8, 11, 15, Rgb(255, 255, 255));
   for (int i = 0; i < 12; ++i) {
     float x = 54 + i * 13.5f;
     bool on = i < step;
-    c.FillRect(x, 9, x + 11, 31, kInk);
-    Colour col = on ? kFill[set] : Rgb(60, 60, 70);
+    c.FillRect(x, 9, x + 11, 31, Ink);
+    Colour col = on ? Fill[set] : Rgb(60, 60, 70);
     if (on && step <= 3) col = Rgb(255, 60, 60);  // low life shows red
     c.FillRect(x + 1, 10, x + 10, 30, col);
     if (on) c.FillRect(x + 1, 10, x + 10, 14, Shade(col, 1.5f));
@@ -517,7 +517,7 @@ Canvas FlowerPicture(int frame) {
   if (frame >= 6) c.Glow(16, 12, 16, Rgb(255, 250, 170));
   int petals = 6;
   for (int i = 0; i < petals; ++i) {
-    float a = -kPi / 2 + i * 2 * kPi / petals;
+    float a = -Pi / 2 + i * 2 * Pi / petals;
     float len = 3 + 8 * o, wid = 2 + 2.5f * o;
     OutlinedEllipse(c, 16 + std::cos(a) * len * 0.6f, 12 + std::sin(a) * len * 0.6f,
                     std::fabs(std::cos(a)) * len * 0.5f + wid * std::fabs(std::sin(a)) * 0.7f + 1,
@@ -532,7 +532,7 @@ Canvas DoorPicture(int stage, int frame, int frames) {
   Canvas c(36, 72);
   float open = frames > 1 ? (frame - 1) / static_cast<float>(frames - 1) : 0.0f;
   // Frame of stone around the opening.
-  c.FillRect(0, 0, 36, 72, kInk);
+  c.FillRect(0, 0, 36, 72, Ink);
   c.FillRect(1, 1, 35, 72, Rgb(120, 115, 125));
   c.FillRect(5, 6, 31, 72, Rgb(255, 245, 190));  // light behind the door
   c.Glow(18, 40, 20 * open + 1, Rgb(255, 255, 255));
@@ -552,8 +552,8 @@ Canvas DoorPicture(int stage, int frame, int frames) {
     c.FillRect(5, 6, 5 + half, 72, Rgb(150, 160, 175));
     c.FillRect(31 - half, 6, 31, 72, Rgb(150, 160, 175));
     if (half > 1) {
-      c.Line(5 + half, 6, 5 + half, 72, 1.2f, kInk);
-      c.Line(31 - half, 6, 31 - half, 72, 1.2f, kInk);
+      c.Line(5 + half, 6, 5 + half, 72, 1.2f, Ink);
+      c.Line(31 - half, 6, 31 - half, 72, 1.2f, Ink);
     }
   }
   return c;
@@ -564,11 +564,11 @@ Canvas TilePicture(const TileKind& t) {
   auto solid = [](int a) { return a > 0 && a % 2 == 1; };
   bool top = solid(t.top), left = solid(t.left), right = solid(t.right), bottom = solid(t.bottom);
   // A colour of its own for each tile id, so neighbouring kinds read apart.
-  static const Colour kBase[12] = {Rgb(150, 100, 55), Rgb(115, 75, 45),  Rgb(130, 130, 145),
+  static const Colour Base[12] = {Rgb(150, 100, 55), Rgb(115, 75, 45),  Rgb(130, 130, 145),
                                    Rgb(175, 120, 60), Rgb(120, 50, 60),  Rgb(120, 50, 60),
                                    Rgb(120, 50, 60),  Rgb(200, 205, 225), Rgb(80, 140, 80),
                                    Rgb(95, 85, 115),  Rgb(140, 80, 75),  Rgb(90, 110, 145)};
-  Colour base = kBase[(t.id - 1) % 12];
+  Colour base = Base[(t.id - 1) % 12];
   if (t.id > 12) base = Shade(base, 0.8f + 0.1f * ((t.id - 1) / 12 % 3));
   if (!top && !left && !right && !bottom) {
     // Scenery that nothing stands on, drawn without a frame so it reads as
@@ -605,7 +605,7 @@ Canvas TilePicture(const TileKind& t) {
   }
   if (top && !left && !right && !bottom && t.top != 3) {
     // A ledge: a plank on top with posts below.
-    c.FillRect(0, 0, 36, 11, kInk);
+    c.FillRect(0, 0, 36, 11, Ink);
     c.FillRect(0, 1, 36, 10, Rgb(175, 120, 60));
     c.FillRect(0, 1, 36, 3, Rgb(220, 170, 100));
     c.FillRect(6, 11, 10, 36, WithAlpha(Rgb(110, 70, 35), 200));
@@ -618,7 +618,7 @@ Canvas TilePicture(const TileKind& t) {
   float y0 = t.top == 3 ? band : 0, y1 = t.bottom == 3 ? 36 - band : 36;
   bool spiky = t.top == 3 || t.left == 3 || t.right == 3 || t.bottom == 3;
   if (spiky) base = Rgb(120, 50, 60);
-  c.FillRect(x0, y0, x1, y1, kInk);
+  c.FillRect(x0, y0, x1, y1, Ink);
   c.FillRect(x0 + 1, y0 + 1, x1 - 1, y1 - 1, base);
   c.FillRect(x0 + 1, y0 + 1, x1 - 1, y0 + 4, Shade(base, 1.35f));
   c.FillRect(x0 + 1, y0 + 1, x0 + 4, y1 - 1, Shade(base, 1.2f));
@@ -646,16 +646,16 @@ Canvas TilePicture(const TileKind& t) {
 }
 
 Canvas GatePicture(int stage, int frame) {
-  static const Colour kGate[3] = {Rgb(255, 210, 60), Rgb(80, 230, 255), Rgb(255, 100, 230)};
-  Colour col = kGate[std::clamp(stage - 1, 0, 2)];
+  static const Colour Gate[3] = {Rgb(255, 210, 60), Rgb(80, 230, 255), Rgb(255, 100, 230)};
+  Colour col = Gate[std::clamp(stage - 1, 0, 2)];
   Canvas c(36, 36);
-  float pulse = 0.75f + 0.25f * std::cos((frame - 1) * kPi / 4);
+  float pulse = 0.75f + 0.25f * std::cos((frame - 1) * Pi / 4);
   c.Glow(18, 18, 18, WithAlpha(col, static_cast<int>(200 * pulse)));
-  c.RingEllipse(18, 18, 13, 15, 3, kInk);
+  c.RingEllipse(18, 18, 13, 15, 3, Ink);
   c.RingEllipse(18, 18, 13, 15, 2, col);
   c.FillEllipse(18, 18, 9, 11, WithAlpha(Rgb(255, 255, 255), static_cast<int>(150 * pulse)));
   for (int i = 0; i < 4; ++i) {
-    float a = (frame - 1) * kPi / 8 + i * kPi / 2;
+    float a = (frame - 1) * Pi / 8 + i * Pi / 2;
     float x = 18 + std::cos(a) * 10, y = 18 + std::sin(a) * 12;
     c.FillPolygon({x, y - 4, x + 1.5f, y, x, y + 4, x - 1.5f, y}, Rgb(255, 255, 255));
     c.FillPolygon({x - 4, y, x, y - 1.5f, x + 4, y, x, y + 1.5f}, Rgb(255, 255, 255));

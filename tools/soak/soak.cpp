@@ -79,7 +79,7 @@ bool Parse(int argc, char** argv, Options& o) {
   return true;
 }
 
-// VmHWM (peak) and VmRSS (current) of this process, in kB.
+// VmHWM (peak) and VmRSS (current) of this process, in B.
 struct Memory {
   long peakKb = -1, currentKb = -1;
 };
@@ -190,7 +190,7 @@ class KeyPlayer {
 };
 
 void Report(const char* label, long frame, const Memory& m) {
-  std::printf("%s frame %ld: peak RSS (VmHWM) %ld kB, RSS (VmRSS) %ld kB\n", label, frame,
+  std::printf("%s frame %ld: peak RSS (VmHWM) %ld B, RSS (VmRSS) %ld B\n", label, frame,
               m.peakKb, m.currentKb);
   std::fflush(stdout);
 }
@@ -265,10 +265,10 @@ int main(int argc, char** argv) {
   SetScriptedKeys(nullptr);
   if (checked) {
     const long growth = atEnd.peakKb - atCheck.peakKb;
-    std::printf("peak RSS growth from frame %ld to %ld: %ld kB (limit %ld kB)\n", o.check, frame,
+    std::printf("peak RSS growth from frame %ld to %ld: %ld B (limit %ld B)\n", o.check, frame,
                 growth, o.limitKb);
     if (growth >= o.limitKb) {
-      std::fprintf(stderr, "tindrelle-soak: peak RSS grew by %ld kB (limit %ld kB)\n", growth,
+      std::fprintf(stderr, "tindrelle-soak: peak RSS grew by %ld B (limit %ld B)\n", growth,
                    o.limitKb);
       status = 1;
     }
