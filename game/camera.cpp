@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "game/float_to_int.h"
 #include "platform/platform.h"
 
 namespace {
@@ -17,14 +18,6 @@ constexpr float ViewMargin = 108.0f;
 // Negative for a map narrower (shorter) than the view.
 int64_t CameraLimit(int32_t tiles, int view) {
   return static_cast<int64_t>(TileSize) * tiles - view;
-}
-
-// A float truncated toward zero, kept inside the int range (NaN gives 0).
-int TruncToInt(float v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483648.0f) return INT32_MAX;
-  if (v <= -2147483648.0f) return INT32_MIN;
-  return static_cast<int>(v);
 }
 
 // One axis of the camera rule. A map shorter than the view on this axis keeps

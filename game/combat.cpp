@@ -7,6 +7,7 @@
 #include "game/boss.h"
 #include "game/collision.h"
 #include "game/effects.h"
+#include "game/float_to_int.h"
 #include "game/input.h"
 #include "game/projectiles.h"
 #include "game/sound.h"
@@ -207,8 +208,8 @@ void Triggers(GameWorld& world) {
     PlaySe(SeCheckpoint);
     world.checkpointStage = world.stage;
     world.checkpointArea = world.area;
-    world.checkpointX = static_cast<int32_t>(cp.x);
-    world.checkpointY = static_cast<int32_t>(cp.y);
+    world.checkpointX = TruncToInt(cp.x);
+    world.checkpointY = TruncToInt(cp.y);
   }
   for (ExitDoor& door : world.doors) {
     if (door.state != 1 || !(world.HeldKeys & HeldUp) || !InTriggerWindow(p, door.x, door.y)) continue;

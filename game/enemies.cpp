@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "game/collision.h"
+#include "game/float_to_int.h"
 #include "game/projectiles.h"
 #include "platform/platform.h"
 
@@ -116,7 +117,7 @@ int32_t SpawnEnemy(int32_t hp, float x, float y, float rotation, float speed, fl
   enemy.typeId = typeId;
   const int frames = UsableFrames(typeId, type);
   for (int i = 0; i < frames; ++i) enemy.frames[i].handle = world.EnemyFrames[typeId][i].handle;
-  InitEnemy(enemy, hp, x, y, static_cast<int32_t>(rotation), speed, direction, &type, removalMode);
+  InitEnemy(enemy, hp, x, y, TruncToInt(rotation), speed, direction, &type, removalMode);
   return cursor;
 }
 
@@ -302,14 +303,14 @@ void EnemyThink(ThinkContext& context) {
   switch (e.shotType) {
     case 1:
       direction = (e.vx == 0 && e.vy == 0) ? e.spawnDirection : VectorAngle(e.vx, e.vy);
-      SpawnBullet(e.bulletNumber, e.x, e.y, speed, direction, static_cast<int32_t>(direction));
+      SpawnBullet(e.bulletNumber, e.x, e.y, speed, direction, TruncToInt(direction));
       break;
     case 2:
     case 4:
       direction = e.shotAngle == 666 ? VectorAngle(context.playerX - e.x, context.playerY - e.y)
                                      : static_cast<float>(e.shotAngle);
       if (e.shotType == 2) {
-        SpawnBullet(e.bulletNumber, e.x, e.y, speed, direction, static_cast<int32_t>(direction));
+        SpawnBullet(e.bulletNumber, e.x, e.y, speed, direction, TruncToInt(direction));
       } else {
         SpawnBeam(e.x, e.y, 1.0f, 16.0f, 0.0f, 2.0f, 0.0f, speed, direction, direction, 0.0f, 25.0f,
                   e.bulletNumber);

@@ -1,6 +1,7 @@
 #include "game/objects.h"
 
 #include "game/collision.h"
+#include "game/float_to_int.h"
 #include "platform/platform.h"
 
 namespace {
@@ -17,8 +18,8 @@ int HandleOf(const SpriteRecord* sprite) { return sprite != nullptr ? sprite->ha
 // Whole picture centred on the object, truncated to whole pixels.
 void DrawObject(const StageObject& object, float cameraX, float cameraY) {
   const SpriteRecord& s = SpriteOf(object);
-  const int x = static_cast<int>(object.x - static_cast<float>(s.width / 2) - cameraX);
-  const int y = static_cast<int>(object.y - static_cast<float>(s.height / 2) - cameraY);
+  const int x = TruncToInt(object.x - static_cast<float>(s.width / 2) - cameraX);
+  const int y = TruncToInt(object.y - static_cast<float>(s.height / 2) - cameraY);
   DrawImageInt(x, y, s.handle, 1);
 }
 
@@ -88,8 +89,8 @@ void DrawCheckpoint(Checkpoint& checkpoint, float cameraX, float cameraY) {
   const SpriteRecord* image = checkpoint.state == 1
                                   ? checkpoint.closedImage
                                   : checkpoint.openingFrames[CheckpointFrame(checkpoint.count)];
-  DrawImageInt(static_cast<int>(checkpoint.x - cameraX - 16),
-               static_cast<int>(checkpoint.y - cameraY - 16), HandleOf(image), 1);
+  DrawImageInt(TruncToInt(checkpoint.x - cameraX - 16), TruncToInt(checkpoint.y - cameraY - 16),
+               HandleOf(image), 1);
   // The opening plays once and holds its last frame.
   if (checkpoint.state == 2 && checkpoint.count <= 15) ++checkpoint.count;
 }
@@ -116,7 +117,7 @@ void DrawDoor(ExitDoor& door, float cameraX, float cameraY) {
     drawn = false;  // no door is set up with other frame counts
   }
   if (drawn) {
-    DrawImageInt(static_cast<int>(door.x - cameraX - 18), static_cast<int>(door.y - cameraY - 36),
+    DrawImageInt(TruncToInt(door.x - cameraX - 18), TruncToInt(door.y - cameraY - 36),
                  HandleOf(image), 1);
   }
   if ((door.frameCount == 3 || door.frameCount == 4) && door.state == 2 && door.count <= 12) {

@@ -4,6 +4,7 @@
 #include "game/player.h"
 
 #include "game/collision.h"
+#include "game/float_to_int.h"
 #include "game/sound.h"
 #include "platform/platform.h"
 
@@ -182,8 +183,8 @@ bool UpdatePlayer(PlayerState& player, GameWorld& world, const KeyInput& keys) {
 
   // 7. The bomb's blast leaves an attack box around it.
   if (world.bomb.blast != 0) {
-    const float bx = static_cast<float>(static_cast<int32_t>(world.bomb.x));
-    const float by = static_cast<float>(static_cast<int32_t>(world.bomb.y));
+    const float bx = static_cast<float>(TruncToInt(world.bomb.x));
+    const float by = static_cast<float>(TruncToInt(world.bomb.y));
     SpawnAttackBox(world, bx - 40, by - 20, bx + 40, by + 10);
   }
 

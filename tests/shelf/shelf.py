@@ -418,6 +418,18 @@ case("area-positions-extreme", "stage11.txt objects, checkpoints and the door at
          a.set_section(1, ["0 2147483647 2147483647", "0 -2147483648 -2147483648", "1 90 -2147483648"]),
          a.set_section(2, ["2147483647 2147483647", "-2147483648 -2147483648"]),
          a.set_section(3, ["2147483647 -2147483648", "-2147483648 2147483647"]))))
+case("area-angles-extreme", "stage11.txt enemies that never leave, turned and shooting every frame at "
+     "angles at the int limits (rotation, shot types 2 and 4 at 2147483647 and -2147483648)",
+     "turned enemies firing bullets and beams in odd directions; no overflow",
+     edit_area(S11, lambda a: a.set_section(0, [
+         placement(removal=0, rot=I32_MAX, x=300), placement(removal=0, rot=I32_MIN, x=330),
+         placement(type_=8, removal=0, x=400, y=300, shot=2, bullet=0, shot_speed=300,
+                   angle=I32_MAX, interval=1),
+         placement(type_=8, removal=0, x=430, y=300, shot=2, bullet=1, shot_speed=300,
+                   angle=I32_MIN, interval=1),
+         placement(type_=8, removal=0, x=460, y=300, shot=4, bullet=2, shot_speed=300,
+                   angle=I32_MAX, interval=1),
+     ])))
 case("area-background-extreme", "stage11.txt background size 2147483647 x -2147483648",
      "the background is drawn stretched (or not at all); play goes on",
      edit_area(S11, lambda a: a.__setattr__("background", [I32_MAX, I32_MIN])))

@@ -216,6 +216,35 @@ TEST_F(EnemiesTest, SpawnInitialisesTheRecord) {
   EXPECT_EQ(e.shotType, -1);
 }
 
+// Angles from the area file beyond the int range (a rotation, a shot angle)
+// hold at the range's ends when they are cut to whole degrees.
+TEST_F(EnemiesTest, AnglesBeyondTheIntRangeHoldAtItsEnds) {
+  const struct {
+    float degrees;
+    float whole;
+  } cases[] = {{2147483647.0f, 2147483648.0f}, {-3.0e9f, -2147483648.0f}, {1.0e38f, 2147483648.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.degrees);
+    static const Bullet none;
+    for (Bullet& b : World.bullets) b = none;
+    World.bulletCursor = 0;
+    const int slot = SpawnEnemy(1, 300, 100, c.degrees, 0, 0, PlainType, 0);
+    Enemy& e = World.enemies[slot];
+    EXPECT_EQ(e.rotation, Rad(c.whole));
+    // A shot at a fixed angle turns its bullet's image by the whole degrees.
+    const int32_t shotAngle = c.degrees > 0 ? INT32_MAX : INT32_MIN;
+    SetEnemyBehaviour(slot, -1, 0, 0, 0, 0, 2, 4, 250, shotAngle, 1, 0);
+    e.count = 1;
+    ThinkContext context;
+    context.world = &World;
+    context.enemy = &e;
+    EnemyThink(context);
+    ASSERT_EQ(FlyingBullets(), 1);
+    EXPECT_EQ(World.bullets[0].rotation, Rad(c.whole));
+    e.active = 0;
+  }
+}
+
 TEST_F(EnemiesTest, SpawnCopiesTheTypesFramesIntoTheFirstSlots) {
   World.EnemyTypes[7].frameCount = 3;
   for (int k = 0; k < 5; ++k) World.enemies[0].frames[k].handle = 900 + k;
