@@ -52,16 +52,16 @@ struct PlayInput {
 };
 
 // The keys held in the fixed script: walk right, jump, strike, throw the
-// needle and the bomb, press Up where doors open, walk back left, pause and
-// resume.
+// needle, throw the bomb (each after the last action has ended), press Up
+// where doors open, walk back left and strike, pause and resume, jump on.
 const std::vector<KeyScriptEntry>& FixedKeys() {
   static const std::vector<KeyScriptEntry> keys = {
-      {0, RkRight},           {2, RkRight | RkSpace}, {8, RkRight},  {9, RkRight | RkZ},
-      {10, RkRight},          {12, RkRight | RkX},    {13, RkRight}, {16, RkRight | RkSpace},
-      {19, RkRight},          {20, RkRight | RkC},    {21, RkUp},    {24, RkLeft},
-      {26, RkLeft | RkZ},     {27, RkLeft},           {60, RkEsc},   {61, 0},
-      {64, RkEnter},          {65, RkRight},          {90, RkRight | RkSpace},
-      {100, RkRight | RkUp},  {140, RkLeft | RkSpace}, {170, RkRight | RkZ}, {200, RkDown},
+      {0, RkRight},           {2, RkRight | RkSpace}, {8, RkRight},         {30, RkRight | RkZ},
+      {31, RkRight},          {55, RkX},              {56, RkRight},        {80, RkC},
+      {81, RkRight},          {115, RkRight | RkSpace}, {125, RkUp},        {135, RkLeft},
+      {150, RkLeft | RkZ},    {151, RkLeft},          {170, RkEsc},         {171, 0},
+      {175, RkEnter},         {176, RkRight},         {200, RkRight | RkSpace}, {215, RkRight | RkX},
+      {216, RkRight},
   };
   return keys;
 }
@@ -79,7 +79,7 @@ constexpr KeyBit KeyBits[] = {
 // A value brought into first..last by wrapping, so every number names one.
 int Wrap(long value, int first, int last) {
   const long span = last - first + 1;
-  return first + static_cast<int>(((value % span) + span) % span);
+  return first + static_cast<int>((((value - first) % span) + span) % span);
 }
 
 PlayInput Parse(const uint8_t* data, size_t size) {
