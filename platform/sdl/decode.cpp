@@ -54,6 +54,8 @@ bool EndsWithIgnoringCase(const char* text, const char* suffix) {
   return true;
 }
 
+constexpr size_t MaxConvertBytes = size_t{64} << 20;
+
 // Converts raw samples of any SDL format to stereo s16 at the mixer's rate,
 // appending to `out`. A whole effect is converted at once with SDL_AudioCVT,
 // which gives exactly the resampled length (an SDL_AudioStream loses the last
@@ -75,7 +77,11 @@ bool ConvertRaw(const uint8_t* data, size_t bytes, SDL_AudioFormat format, int c
     std::memcpy(out.data() + old, data, bytes);
     return true;
   }
-  if (bytes > static_cast<size_t>(INT32_MAX) / static_cast<size_t>(cvt.len_mult) / 2) return false;
+  // SDL converts in place, in a buffer of the input's size times len_mult,
+  // which grows with the rate ratio: at 1 Hz a few hundred bytes of samples
+  // asked for 100 MB and seconds of work. An effect whose buffer would pass
+  // MaxConvertBytes (over three minutes of the mixer's stereo) is refused.
+  if (bytes > MaxConvertBytes / static_cast<size_t>(cvt.len_mult)) return false;
   std::vector<uint8_t> work(bytes * static_cast<size_t>(cvt.len_mult));
   std::memcpy(work.data(), data, bytes);
   cvt.buf = work.data();

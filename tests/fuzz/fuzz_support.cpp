@@ -12,6 +12,14 @@
 #include "platform/harness.h"
 #include "platform/platform.h"
 
+// AddressSanitizer's defaults for every fuzz target (ASAN_OPTIONS still
+// overrides each). Freed memory waits in a quarantine of 16 MB instead of
+// 256 MB before it is reused: a run allocates some hundred KB, so a block
+// freed in one run is still held dozens of runs later, while cycling through
+// the full 256 MB touches fresh pages all the time and cost the table targets
+// two thirds of their time.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
 namespace fuzz {
 
 namespace fs = std::filesystem;
@@ -220,51 +228,52 @@ std::vector<uint8_t> TestPicture(int width, int height) {
   return rgba;
 }
 
-void WritePicturesOfPlay() {
-  const std::vector<uint8_t> small = EncodePng(4, 4, TestPicture(4, 4));
-  const std::vector<uint8_t> tile = EncodePng(36, 36, TestPicture(36, 36));
-  const std::vector<uint8_t> wide = EncodePng(64, 48, TestPicture(64, 48));
+std::vector<PictureName> PicturesOfPlay() {
+  std::vector<PictureName> names;
   char name[256];
-  auto put = [&](const std::vector<uint8_t>& png) { WriteFile(name, png.data(), png.size()); };
+  auto add = [&](PictureSize size) { names.push_back({name, size}); };
 
   for (int t = 0; t < 70; ++t) {
     std::snprintf(name, sizeof name, "Image/Unit%02d.PNG", t);
-    put(small);
+    add(PictureSize::Small);
   }
   for (int t = 0; t < 20; ++t) {
     for (int k = 1; k <= 5; ++k) {
       std::snprintf(name, sizeof name, "Image/enemyanime/Unit%02d_%d.png", t, k);
-      put(small);
+      add(PictureSize::Small);
     }
   }
-  for (int i = 0; i < 10; ++i) {
-    std::snprintf(name, sizeof name, "Image/boss1_%d.PNG", i);
-    put(small);
+  // Boss numbers 1-3 with every pose the boss table can hold.
+  for (int boss = 1; boss <= 3; ++boss) {
+    for (int i = 0; i < 162; ++i) {
+      std::snprintf(name, sizeof name, "Image/boss%d_%d.PNG", boss, i);
+      add(PictureSize::Small);
+    }
   }
   for (int t = 0; t < 50; ++t) {
     std::snprintf(name, sizeof name, "Image/Object%02d.png", t);
-    put(small);
+    add(PictureSize::Small);
   }
   for (int n = 0; n < 100; ++n) {
     std::snprintf(name, sizeof name, "Image/Bullet%d.png", n);
-    put(small);
+    add(PictureSize::Small);
   }
   for (int k = 1; k <= 12; ++k) {
     std::snprintf(name, sizeof name, "Image/lifegage/korekara/1gage-%02d.png", k);
-    put(small);
+    add(PictureSize::Small);
     std::snprintf(name, sizeof name, "Image/lifegage/horobita/2gage-%02d.png", k);
-    put(small);
+    add(PictureSize::Small);
     std::snprintf(name, sizeof name, "Image/lifegage/mirai/3gage-%02d.png", k);
-    put(small);
+    add(PictureSize::Small);
   }
   for (int k = 1; k <= 6; ++k) {
     std::snprintf(name, sizeof name, "Image/mgflower_%d.png", k);
-    put(small);
+    add(PictureSize::Small);
   }
   for (int s = 1; s <= 3; ++s) {
     for (int k = 1; k <= 5; ++k) {
       std::snprintf(name, sizeof name, "Image/door%d_%d.png", s, k);
-      put(small);
+      add(PictureSize::Small);
     }
   }
   const struct {
@@ -276,29 +285,44 @@ void WritePicturesOfPlay() {
   for (const auto& family : player) {
     for (int k = 1; k <= family.count; ++k) {
       std::snprintf(name, sizeof name, family.format, k);
-      put(small);
+      add(PictureSize::Small);
     }
   }
   for (const char* single : {"Image/player_knockback.png", "Image/font_miss.png", "Image/Black.png",
                              "Image/font_ready.png", "Image/font_stageclear.png"}) {
     std::snprintf(name, sizeof name, "%s", single);
-    put(small);
+    add(PictureSize::Small);
   }
   for (int id = 1; id <= 50; ++id) {
     std::snprintf(name, sizeof name, "Image/map%02d.png", id);
-    put(tile);
+    add(PictureSize::Tile);
   }
   for (int s = 1; s <= 3; ++s) {
     for (int k = 1; k <= 8; ++k) {
       std::snprintf(name, sizeof name, "Image/cleargate/clear%d_%d.png", s, k);
-      put(small);
+      add(PictureSize::Small);
     }
   }
-  for (int a = 1; a <= 3; ++a) {
-    std::snprintf(name, sizeof name, "Image/BG1_%d.png", a);
-    put(wide);
-    std::snprintf(name, sizeof name, "Image/BGFront1_%d.png", a);
-    put(wide);
+  for (int s = 1; s <= 4; ++s) {
+    for (int a = 1; a <= 9; ++a) {
+      std::snprintf(name, sizeof name, "Image/BG%d_%d.png", s, a);
+      add(PictureSize::Background);
+      std::snprintf(name, sizeof name, "Image/BGFront%d_%d.png", s, a);
+      add(PictureSize::Background);
+    }
+  }
+  return names;
+}
+
+void WritePicturesOfPlay() {
+  const std::vector<uint8_t> small = EncodePng(4, 4, TestPicture(4, 4));
+  const std::vector<uint8_t> tile = EncodePng(36, 36, TestPicture(36, 36));
+  const std::vector<uint8_t> wide = EncodePng(64, 48, TestPicture(64, 48));
+  for (const PictureName& picture : PicturesOfPlay()) {
+    const std::vector<uint8_t>& png = picture.size == PictureSize::Tile   ? tile
+                                      : picture.size == PictureSize::Background ? wide
+                                                                          : small;
+    WriteFile(picture.path, png.data(), png.size());
   }
 }
 

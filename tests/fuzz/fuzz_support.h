@@ -36,8 +36,17 @@ std::vector<uint8_t> EncodePng(int width, int height, const std::vector<uint8_t>
 // A small picture with a transparent corner, so images also get their opaque twin.
 std::vector<uint8_t> TestPicture(int width, int height);
 
-// Writes a picture under every name that the stage tables, the fixed picture
-// families of play and stage 1's area backgrounds ask for.
+// Every picture name that the stage tables (boss numbers 1-3), the fixed
+// picture families of play and the area backgrounds (stages 1-4, areas 1-9)
+// ask for, with the size of picture it stands for.
+enum class PictureSize { Small, Tile, Background };
+struct PictureName {
+  std::string path;
+  PictureSize size;
+};
+std::vector<PictureName> PicturesOfPlay();
+
+// Writes a small PNG under every name of PicturesOfPlay().
 void WritePicturesOfPlay();
 
 }  // namespace fuzz

@@ -1,5 +1,5 @@
-// A sound file through LoadSoundFile, then a second of mixing with the sound
-// playing looped and once, overlapped. The file's name comes from the build
+// A sound file through LoadSoundFile, then a tenth or a fifth of a second of
+// mixing with the sound playing looped and once, overlapped. The file's name comes from the build
 // (SOUND_PATH), since its ending decides how an untagged MP3 is recognised.
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +13,18 @@
 #ifndef SOUND_PATH
 #error "SOUND_PATH names the sound file this target reads"
 #endif
+
+namespace {
+
+// Mixing costs more than decoding a short file, and it is not what these
+// targets test: effects (WAV, MP3) are decoded whole when loaded, so 4096
+// frames (93 ms at 44100 Hz) play short pieces through their end and loop
+// seam; music (Ogg) is decoded while it plays, so its target mixes 8192
+// frames (0.19 s), in which every seed's piece ends and loops.
+constexpr int MixedFrames = SOUND_MIX_FRAMES;
+constexpr int BlockFrames = 1024;
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   // No platform start: without an audio device the mixer runs only when
@@ -34,10 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetSoundLoopStart(35, sound);
     SetSoundLevel(255, sound);
     StartSound(sound, PlayLooped, 1);
-    std::vector<int16_t> out(1024 * 2);
-    for (int mixed = 0; mixed < 44100; mixed += 1024) {
-      if (mixed == 10 * 1024) StartSound(sound, PlayOnce, 1);
-      MixAudio(out.data(), 1024);
+    std::vector<int16_t> out(BlockFrames * 2);
+    for (int mixed = 0; mixed < MixedFrames; mixed += BlockFrames) {
+      if (mixed == 2 * BlockFrames) StartSound(sound, PlayOnce, 1);
+      MixAudio(out.data(), BlockFrames);
     }
     IsSoundPlaying(sound);
     HaltSound(sound);

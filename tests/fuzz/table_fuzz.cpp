@@ -1,4 +1,4 @@
-// One stage table through the game's loader, with no other table present:
+// One stage table through the game's loader, the other tables empty:
 // Stage/map.txt through LoadTileTable, or one of Stage/enemy.txt,
 // Stage/boss.txt and Stage/object.txt through LoadStageAssets. The table's
 // path comes from the build (TABLE_PATH).
@@ -37,6 +37,13 @@ void CheckWorld(const GameWorld& w) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz::EnterPrivateWorkDir(argc, argv);
+  fuzz::WritePicturesOfPlay();
+  // The other tables are there and empty: they define nothing, as when they
+  // are missing, but the loader finds them without searching the folder for
+  // another spelling of the name.
+  for (const char* table : {"Stage/map.txt", "Stage/enemy.txt", "Stage/boss.txt", "Stage/object.txt"}) {
+    fuzz::WriteFile(table, "");
+  }
   fuzz::StartHeadlessPlatform();
   return 0;
 }
@@ -47,10 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto map = std::make_unique<StageMap>();
     LoadTileTable(*map);
   } else {
-    auto world = std::make_unique<GameWorld>();
+    // One world for all runs, blanked before each (a fresh allocation of
+    // this size costs more than the table reader).
+    static GameWorld* const blank = new GameWorld();
+    static GameWorld* const world = new GameWorld();
+    *world = *blank;
     LoadStageAssets(*world);
     CheckWorld(*world);
-    delete[] world->map.grid;
   }
   return 0;
 }

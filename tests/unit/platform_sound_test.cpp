@@ -631,6 +631,8 @@ TEST_F(PlatformSound, FilesThatCannotBePlayedGiveMinusOne) {
   Bytes zeroRateWav = MakeWav(Bytes(400, 0), 2, 0, 16);
   Bytes noChannelsWav = MakeWav(Bytes(400, 0), 0, 44100, 16);
   Bytes emptyWav = MakeWav(Bytes(), 2, 44100, 16);
+  // 3000 samples at 1 Hz: 50 minutes of sound, a gigabyte to convert.
+  Bytes oneHertzWav = MakeWav(Bytes(3000, 128), 1, 1, 8);
   Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
 
   struct BadFile {
@@ -652,6 +654,7 @@ TEST_F(PlatformSound, FilesThatCannotBePlayedGiveMinusOne) {
       {"zero-rate.wav", zeroRateWav},
       {"no-channels.wav", noChannelsWav},
       {"no-samples.wav", emptyWav},
+      {"one-hertz.wav", oneHertzWav},
   };
   for (const BadFile& c : cases) {
     SCOPED_TRACE(c.name);
