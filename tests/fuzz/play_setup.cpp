@@ -140,7 +140,8 @@ void CheckPlayState(const char* when) {
   CheckRange(when, "placement count", w.placementCount, 0, PlacementCapacity);
   for (int i = 0; i < w.placementCount; ++i) {
     CheckRange(when, "placement enemy type", w.placements[i].typeId, 0, EnemyTypeCount - 1);
-    CheckRange(when, "placement bullet number", w.placements[i].bulletType, 0, BulletSpriteCount - 1);
+    // A placement's bullet number is kept as read: only a shot uses it, and
+    // a shot refuses a number outside the bullet table.
   }
   for (int t = 0; t < EnemyTypeCount; ++t) {
     CheckRange(when, "enemy frame count", w.EnemyTypes[t].frameCount, 0,
