@@ -5,7 +5,21 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/harness.h"
+#include "platform/platform.h"
+
+// Starts the platform headless for a whole test program and shuts it down
+// at the end; register it with ::testing::AddGlobalTestEnvironment.
+class HeadlessPlatform : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    SetHeadless(true);
+    ASSERT_EQ(InitPlatform(), 0);
+  }
+  void TearDown() override { ShutdownPlatform(); }
+};
 
 // Records the draw calls made while it lives, starting from plain drawing
 // (blend mode 0, no tint).

@@ -17,6 +17,7 @@
 #include "game/world.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
+#include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -24,14 +25,6 @@ namespace {
 
 constexpr const char* DemoData = TINDRELLE_DEMO_DATA;
 
-class HeadlessPlatform : public ::testing::Environment {
- public:
-  void SetUp() override {
-    SetHeadless(true);
-    ASSERT_EQ(InitPlatform(), 0);
-  }
-  void TearDown() override { ShutdownPlatform(); }
-};
 const auto* const platformEnvironment = ::testing::AddGlobalTestEnvironment(new HeadlessPlatform);
 
 // The table lines as the game sees them: split at CR LF, without empty and

@@ -7,18 +7,11 @@
 #include "game/world.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
 // The platform runs headless for these tests, keys come from a script.
-class HeadlessPlatform : public ::testing::Environment {
- public:
-  void SetUp() override {
-    SetHeadless(true);
-    ASSERT_EQ(InitPlatform(), 0);
-  }
-  void TearDown() override { ShutdownPlatform(); }
-};
 const auto* const platformEnvironment =
     ::testing::AddGlobalTestEnvironment(new HeadlessPlatform);
 

@@ -17,20 +17,13 @@
 #include "game/world.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
+#include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // Pictures need the renderer: the platform runs headless for these tests.
-class HeadlessPlatform : public ::testing::Environment {
- public:
-  void SetUp() override {
-    SetHeadless(true);
-    ASSERT_EQ(InitPlatform(), 0);
-  }
-  void TearDown() override { ShutdownPlatform(); }
-};
 const auto* const platformEnvironment = ::testing::AddGlobalTestEnvironment(new HeadlessPlatform);
 
 // A 3 by 2 RGBA picture.
