@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "game/boss.h"
@@ -135,6 +136,42 @@ TEST_F(PlacementsTest, EachMoveTypeLaunchesByItsColumns) {
     EXPECT_EQ(e.phase, 0);
     EXPECT_EQ(p.spawnState, 0);
     World.enemies[p.enemySlot].active = 0;
+  }
+}
+
+// A patrol whose first x is its own launches straight up, with a horizontal
+// speed of -0.0; its first think finds that x reached and turns it level
+// toward its second x, at the launch speed.
+TEST_F(PlacementsTest, PatrolLaunchedStraightUpTurnsTowardItsSecondXAtItsFirstThink) {
+  struct Case {
+    const char* name;
+    int col11;
+    float vx;
+    int facing;
+  } cases[] = {
+      {"second x to the right", 300, 2.0f, 0},
+      {"second x to the left", 20, -2.0f, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    EnemyPlacement& p = AddPlacement(3, 100, 100);
+    p.moveType = 2;
+    p.moveParam1 = 100;
+    p.moveParam3 = c.col11;
+    p.speed = 200;
+    SpawnFromPlacement(World, p);
+    Enemy& e = World.enemies[p.enemySlot];
+    ASSERT_EQ(e.vx, 0.0f);
+    ASSERT_TRUE(std::signbit(e.vx)) << "launched at -0.0";
+    ASSERT_FLOAT_EQ(e.vy, -2.0f);
+
+    UpdateEnemies(World);  // its first step and think
+    EXPECT_EQ(e.x, 100.0f);
+    EXPECT_EQ(e.phase, 1);
+    EXPECT_NEAR(e.vx, c.vx, 1e-4);
+    EXPECT_NEAR(e.vy, 0.0f, 1e-4);
+    EXPECT_EQ(e.facing, c.facing);
   }
 }
 
