@@ -81,12 +81,13 @@ void SpawnFromPlacement(GameWorld& world, EnemyPlacement& p) {
   if (launches) {
     const int32_t slot = SpawnEnemy(p.hp, p.x, p.y, static_cast<float>(p.rotation), speed, direction,
                                     p.typeId, p.removal);
-    // A full enemy ring: the placement keeps its state and tries again in a
-    // later pass.
-    if (slot < 0) return;
-    p.enemySlot = slot;
-    SetEnemyBehaviour(slot, p.moveType, p.moveParam1, p.moveParam2, p.moveParam3, p.moveParam4,
-                      p.shotType, p.bulletType, p.shotSpeed, p.shotAngle, p.interval, p.spin);
+    // A full enemy ring spawns nothing and leaves every enemy alone; the
+    // placement keeps the slot of its last enemy and is spent all the same.
+    if (slot >= 0) {
+      p.enemySlot = slot;
+      SetEnemyBehaviour(slot, p.moveType, p.moveParam1, p.moveParam2, p.moveParam3, p.moveParam4,
+                        p.shotType, p.bulletType, p.shotSpeed, p.shotAngle, p.interval, p.spin);
+    }
   }
   AdvanceAfterSpawn(p);
 }

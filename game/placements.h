@@ -3,7 +3,7 @@
 #include "game/world.h"
 
 // Spawns the enemy of a placement with its behaviour and moves the
-// placement on; a full ring leaves it to try again.
+// placement on, also when a full ring spawned nothing.
 void SpawnFromPlacement(GameWorld& world, EnemyPlacement& placement);
 // Spawns the placements whose time has come (in view, at once, or respawning).
 void UpdatePlacements(GameWorld& world);

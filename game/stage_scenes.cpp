@@ -172,16 +172,15 @@ int RunPlayScene() {
   if (doorTaken) EnterScene(SceneAreaOut, -1);
 
   // Esc, while the miss step of this frame still allows pausing, opens the
-  // pause unless the door was taken; either way the result waits (the step
-  // keeps reporting it), and only a door frame with nothing to act on still
-  // follows the player and counts.
+  // pause unless the door was taken. Either way the frame ends here: the
+  // result waits (the step keeps reporting it), the camera stays and the
+  // frame is not counted.
   if (Keys.pressed[KeyEsc] && world.pauseAllowed) {
     if (!doorTaken) {
       CurrentScene = ScenePause;
       MenuCursor = 0;
-      return 0;
     }
-    if (result != StepContinue) return 0;
+    return 0;
   }
   if (ActOnStepResult(result)) return 0;
 

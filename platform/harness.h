@@ -67,6 +67,10 @@ int AddSoundFrames(std::vector<int16_t> frames, int playBuffers);
 // Frees every sound; their handles become invalid, and the next sound loaded
 // or added gets handle 1.
 void ReleaseAllSounds();
+// The loop start that SetSoundLoopStart last gave this sound, in milliseconds
+// as it is kept (a negative one as 0; 0 before any), or -1 for an invalid
+// handle.
+int SoundLoopStart(int sound);
 // What SetSoundLevel's level does to a sample, in 1/65536: a sample s of a
 // sound at that level is mixed as (s * gain + 32768) >> 16.
 int SoundLevelGain(int level);

@@ -140,4 +140,5 @@ int AddSoundFrames(std::vector<int16_t> frames, int playBuffers) {
   return MixerAddEffect(std::move(frames), playBuffers);
 }
 void ReleaseAllSounds() { MixerFreeAll(); }
+int SoundLoopStart(int sound) { return MixerLoopStart(sound); }
 int SoundLevelGain(int level) { return LevelToGain(level); }

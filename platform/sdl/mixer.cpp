@@ -243,6 +243,13 @@ int64_t MixerEffectFrames(int sound) {
   return s->music ? 0 : s->frames;
 }
 
+int MixerLoopStart(int sound) {
+  Sound* s = Find(sound);
+  if (!s) return -1;
+  Guard guard;
+  return s->loopStartMs;
+}
+
 void MixerFreeAll() {
   std::array<std::unique_ptr<Sound>, MaxSounds> released;
   {

@@ -35,6 +35,8 @@ int MixerHalt(int sound);
 int MixerIsPlaying(int sound);
 // Length of a decoded effect in frames (0 for streamed music).
 int64_t MixerEffectFrames(int sound);
+// The loop start kept for a sound, in milliseconds, or -1 for an invalid handle.
+int MixerLoopStart(int sound);
 
 // Frees every sound; their handles become invalid.
 void MixerFreeAll();

@@ -122,13 +122,16 @@ TEST(Sweeps, NaNAndInfinitePositionsNeverReportContact) {
 
 // Tile ids used by the test maps.
 //   1 solid on every side        2 spiked on every side (3)   3 sides of 5 (plain solid)
-//   4 decoration (all sides 0)   6 all sides -1               X id 51, N id -5 (outside 1..50)
+//   4 decoration (all sides 0)   6 all sides -1               7, 8 all sides 2, all sides 4
+//   X id 51, N id -5 (outside 1..50)
 void SetTiles(StageMap& map) {
   map.tiles[0] = {11, 1, 1, 1, 1};
   map.tiles[1] = {12, 3, 3, 3, 3};
   map.tiles[2] = {13, 5, 5, 5, 5};
   map.tiles[3] = {14, 0, 0, 0, 0};
   map.tiles[5] = {16, -1, -1, -1, -1};
+  map.tiles[6] = {17, 2, 2, 2, 2};
+  map.tiles[7] = {18, 4, 4, 4, 4};
 }
 
 int32_t CellId(char ch) {
@@ -197,6 +200,7 @@ std::vector<MapCase> MapCases() {
       // The neighbour rule: a non-empty neighbour with an even top lets the
       // resolution stop the fall, but the contact flags ignore the side.
       {"floor: under a decoration tile", Rows({{{3, 3}, '4'}, {{3, 4}, '1'}}), {126, 110}, {0, 8}, {126, 110}, 0},
+      {"floor: under a tile with top 2", Rows({{{3, 3}, '7'}, {{3, 4}, '1'}}), {126, 110}, {0, 8}, {126, 110}, 0},
       {"floor: under a tile with odd negative top", Rows({{{3, 3}, '6'}, {{3, 4}, '1'}}), {126, 110}, {0, 8}, {126, 118}, 0},
       {"floor: under an id above 50", Rows({{{3, 3}, 'X'}, {{3, 4}, '1'}}), {126, 110}, {0, 8}, {126, 110}, ContactFloor},
       {"floor: under a negative id", Rows({{{3, 3}, 'N'}, {{3, 4}, '1'}}), {126, 110}, {0, 8}, {126, 110}, ContactFloor},
@@ -221,6 +225,16 @@ std::vector<MapCase> MapCases() {
       {"ceiling: bottom side met", Rows({{{3, 4}, '1'}}), {126, 212}, {0, -8}, {126, 212}, ContactCeiling},
       {"ceiling: spiked", Rows({{{3, 4}, '2'}}), {126, 212}, {0, -8}, {126, 212}, 0x88},
       {"ceiling: bottom row never holds", Rows({{{3, 7}, '1'}}), {126, 320}, {0, -8}, {126, 312}, 0},
+
+      // An even attribute is not solid, whatever its value, on every side.
+      {"even: top 2 lets a fall through", Rows({{{3, 4}, '7'}}), {126, 110}, {0, 8}, {126, 118}, 0},
+      {"even: top 4 lets a fall through", Rows({{{3, 4}, '8'}}), {126, 110}, {0, 8}, {126, 118}, 0},
+      {"even: left 2 lets a walk through", Rows({{{3, 4}, '7'}}), {92, 162}, {8, 0}, {100, 162}, 0},
+      {"even: left 4 lets a walk through", Rows({{{3, 4}, '8'}}), {92, 162}, {8, 0}, {100, 162}, 0},
+      {"even: right 2 lets a walk through", Rows({{{3, 4}, '7'}}), {160, 162}, {-8, 0}, {152, 162}, 0},
+      {"even: right 4 lets a walk through", Rows({{{3, 4}, '8'}}), {160, 162}, {-8, 0}, {152, 162}, 0},
+      {"even: bottom 2 lets a jump through", Rows({{{3, 4}, '7'}}), {126, 212}, {0, -8}, {126, 204}, 0},
+      {"even: bottom 4 lets a jump through", Rows({{{3, 4}, '8'}}), {126, 212}, {0, -8}, {126, 204}, 0},
 
       // Floor on (3, 5) and wall on (5, 4) in one move: both axes snap.
       {"floor and wall on two tiles", Rows({{{3, 5}, '1'}, {{5, 4}, '1'}}), {156, 146}, {8, 8}, {164, 146}, ContactFloor | ContactWallRight},

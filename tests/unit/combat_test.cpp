@@ -209,6 +209,40 @@ TEST_F(CombatTest, RadiusZeroNeverHurtsNorIsHurtAndRadiusMinusOneHurtsByBox) {
   EXPECT_EQ(box.hp, 100) << "radius -1 cannot be hurt";
 }
 
+// The player box of box contact, x - 6 to x + 6 and y - 28 to y + 36, in
+// strict overlap: an enemy box (20 by 20 around the enemy) at each edge.
+TEST_F(CombatTest, BoxContactUsesThePlayerBoxFromHeadToFeetStrictly) {
+  struct Case {
+    const char* name;
+    float x, y;  // the enemy's centre; the player stands at (300, 200)
+    bool hits;
+  } cases[] = {
+      {"its bottom on the head line (172)", 300, 162, false},
+      {"its bottom half a pixel below the head line", 300, 162.5f, true},
+      {"its bottom at 170, above the head line", 300, 160, false},
+      {"its top on the feet line (236)", 300, 246, false},
+      {"its top half a pixel above the feet line", 300, 245.5f, true},
+      {"its top at 235, above the feet line", 300, 245, true},
+      {"its left edge on the right line (306)", 316, 200, false},
+      {"its left edge half a pixel inside", 315.5f, 200, true},
+      {"its right edge on the left line (294)", 284, 200, false},
+      {"its right edge half a pixel inside", 284.5f, 200, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    w.EnemyTypes[5].radius = -1;
+    w.EnemyTypes[5].boxLeft = -10;
+    w.EnemyTypes[5].boxTop = -10;
+    w.EnemyTypes[5].boxRight = 10;
+    w.EnemyTypes[5].boxBottom = 10;
+    AddEnemy(0, 5, c.x, c.y, 100);
+    ResolveCombat(w);
+    EXPECT_EQ(w.life, c.hits ? 10 : 12);
+    EXPECT_EQ(w.player.invincibility, c.hits ? 40 : 0);
+  }
+}
+
 TEST_F(CombatTest, NeedleHitsOnlyTheLowerSlotEnemy) {
   w.EnemyTypes[1].radius = 10;
   FlyNeedle(100, 100);

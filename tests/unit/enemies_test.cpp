@@ -330,6 +330,41 @@ TEST_F(EnemiesTest, AWalkerTurnsAtALeftWallAndWalksBack) {
   EXPECT_FLOAT_EQ(e.y, 350.0f);
 }
 
+// Only an odd side attribute is solid: with every tile side of the map at 2
+// or 4 the enemy goes through the floor, the walls and the ceiling that hold
+// it at 1 or 5.
+TEST_F(EnemiesTest, OnlyOddTileSidesHoldAnEnemy) {
+  struct Case {
+    const char* name;
+    float x, y, speed, direction;
+    int p1;                           // 0 falls and collides, 2 only collides
+    float heldX, heldY, heldVx;       // odd sides
+    float passedX, passedY, passedVx; // even sides
+  } cases[] = {
+      // Box bottom on the floor's top (y 360), falling 8.
+      {"floor", 100, 350, 0, 0, 0, 100, 350, 0, 100, 358, 0},
+      // Right edge 1 px short of the wall's left side (x 432), moving right.
+      {"wall on the right", 421, 350, 2, 270, 2, 422, 350, -2, 423, 350, 2},
+      // Left edge 1 px right of the wall's right side (x 468), moving left.
+      {"wall on the left", 479, 350, 2, 90, 2, 478, 350, 2, 477, 350, -2},
+      // Box top 1 px under the floor's bottom (y 396), moving up.
+      {"ceiling", 100, 407, 2, 0, 2, 100, 406, 0, 100, 405, 0},
+  };
+  for (int32_t attribute : {1, 2, 4, 5}) {
+    World.map.tiles[0] = TileDef{5, attribute, attribute, attribute, attribute};
+    const bool solid = attribute % 2 == 1;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << ", sides " << attribute);
+      Enemy& e = Place(c.x, c.y, c.speed, c.direction, 0, c.p1);
+      UpdateEnemy(e, World.map, World);
+      EXPECT_FLOAT_EQ(e.x, solid ? c.heldX : c.passedX);
+      EXPECT_FLOAT_EQ(e.y, solid ? c.heldY : c.passedY);
+      EXPECT_FLOAT_EQ(e.vx, solid ? c.heldVx : c.passedVx);
+      e.active = 0;
+    }
+  }
+}
+
 TEST_F(EnemiesTest, KnockbackOfANonFallingEnemyMovesTenStepsThenHangsForGood) {
   for (int mode : {1, 2}) {
     SCOPED_TRACE(testing::Message() << "knockback mode " << mode);

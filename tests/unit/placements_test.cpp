@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "game/boss.h"
@@ -138,6 +139,42 @@ TEST_F(PlacementsTest, EachMoveTypeLaunchesByItsColumns) {
   }
 }
 
+// A patrol whose first x is its own launches straight up, with a horizontal
+// speed of -0.0; its first think finds that x reached and turns it level
+// toward its second x, at the launch speed.
+TEST_F(PlacementsTest, PatrolLaunchedStraightUpTurnsTowardItsSecondXAtItsFirstThink) {
+  struct Case {
+    const char* name;
+    int col11;
+    float vx;
+    int facing;
+  } cases[] = {
+      {"second x to the right", 300, 2.0f, 0},
+      {"second x to the left", 20, -2.0f, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    EnemyPlacement& p = AddPlacement(3, 100, 100);
+    p.moveType = 2;
+    p.moveParam1 = 100;
+    p.moveParam3 = c.col11;
+    p.speed = 200;
+    SpawnFromPlacement(World, p);
+    Enemy& e = World.enemies[p.enemySlot];
+    ASSERT_EQ(e.vx, 0.0f);
+    ASSERT_TRUE(std::signbit(e.vx)) << "launched at -0.0";
+    ASSERT_FLOAT_EQ(e.vy, -2.0f);
+
+    UpdateEnemies(World);  // its first step and think
+    EXPECT_EQ(e.x, 100.0f);
+    EXPECT_EQ(e.phase, 1);
+    EXPECT_NEAR(e.vx, c.vx, 1e-4);
+    EXPECT_NEAR(e.vy, 0.0f, 1e-4);
+    EXPECT_EQ(e.facing, c.facing);
+  }
+}
+
 TEST_F(PlacementsTest, UnknownMoveTypeOrTypeIdSpawnsNothingButSpendsThePlacement) {
   struct Case {
     int moveType, typeId, state, stateAfter;
@@ -160,24 +197,57 @@ TEST_F(PlacementsTest, UnknownMoveTypeOrTypeIdSpawnsNothingButSpendsThePlacement
   }
 }
 
-TEST_F(PlacementsTest, FullRingLeavesThePlacementToTryAgainAndEnemyZeroAlone) {
-  for (int i = 0; i < 99; ++i) ASSERT_EQ(SpawnEnemy(5, 1, 1, 0, 0, 0, PlainType, 0), i);
-  SetEnemyBehaviour(0, 3, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0);
-  EnemyPlacement& p = AddPlacement(1, 100, 100);
-  p.shotType = 2;
-  UpdatePlacements(World);
-  EXPECT_EQ(p.spawnState, 1);
-  EXPECT_EQ(p.enemySlot, -7);
-  EXPECT_EQ(World.enemies[0].moveType, 3);
-  EXPECT_EQ(World.enemies[0].shotType, -1);
-  EXPECT_EQ(World.enemies[0].hp, 5);
+// A spawn into a full ring spawns nothing, but the placement is spent as after
+// a spawn: it keeps the slot it held, and enemy 0 is left alone.
+TEST_F(PlacementsTest, FullRingSpendsThePlacementKeepsItsSlotAndLeavesEnemyZeroAlone) {
+  struct Case {
+    int state, stateAfter;
+  };
+  const Case cases[] = {{1, 0}, {2, -2}, {3, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "state " << c.state);
+    SetUp();
+    for (int i = 0; i < 99; ++i) ASSERT_EQ(SpawnEnemy(5, 1, 1, 0, 0, 0, PlainType, 0), i);
+    SetEnemyBehaviour(0, 3, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0);
+    EnemyPlacement& p = AddPlacement(c.state, 100, 100);
+    p.shotType = 2;
+    p.enemySlot = 61;  // its last enemy, still alive
+    UpdatePlacements(World);
+    EXPECT_EQ(p.spawnState, c.stateAfter);
+    EXPECT_EQ(p.enemySlot, 61);
+    EXPECT_EQ(World.enemies[0].moveType, 3);
+    EXPECT_EQ(World.enemies[0].shotType, -1);
+    EXPECT_EQ(World.enemies[0].hp, 5);
 
+    // A slot frees up: nothing spawns in a later pass in view.
+    World.enemies[40].active = 0;
+    UpdatePlacements(World);
+    EXPECT_EQ(World.enemies[40].active, 0);
+    EXPECT_EQ(p.spawnState, c.stateAfter);
+  }
+}
+
+// The respawning placement that met a full ring waits on the slot it held:
+// re-armed only once it is out of view and that enemy is gone.
+TEST_F(PlacementsTest, RespawningPlacementThatMetAFullRingWaitsForTheEnemyItHeld) {
+  for (int i = 0; i < 99; ++i) ASSERT_EQ(SpawnEnemy(5, 1, 1, 0, 0, 0, PlainType, 0), i);
+  EnemyPlacement& p = AddPlacement(2, 100, 100);
+  p.enemySlot = 61;
+  UpdatePlacements(World);
+  ASSERT_EQ(p.spawnState, -2);
+
+  World.enemies[40].active = 0;
+  World.map.cameraX = 2000;
+  UpdatePlacements(World);
+  EXPECT_EQ(p.spawnState, -2) << "enemy 61 still lives";
   World.enemies[61].active = 0;
   UpdatePlacements(World);
-  EXPECT_EQ(p.spawnState, 0);
-  EXPECT_EQ(p.enemySlot, 61);
-  EXPECT_EQ(World.enemies[61].hp, 30);
-  EXPECT_EQ(World.enemies[61].shotType, 2);
+  EXPECT_EQ(p.spawnState, 2);
+  World.map.cameraX = 0;
+  UpdatePlacements(World);
+  EXPECT_EQ(p.spawnState, -2);
+  EXPECT_EQ(p.enemySlot, 40);
+  EXPECT_EQ(World.enemies[40].hp, 30);
 }
 
 // ---- the placement pass -----------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/harness.h"
 #include "platform/platform.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/decode.h"
@@ -278,6 +279,7 @@ TEST_F(PlatformSound, MusicResumesAtTheLoopStartSampleExactly) {
     ASSERT_GT(music, 0);
     ASSERT_EQ(straight.size(), static_cast<size_t>(Frames) * 2);
     ASSERT_EQ(SetSoundLoopStart(c.loopStartMs, music), 0);
+    EXPECT_EQ(SoundLoopStart(music), c.loopStartMs < 0 ? 0 : c.loopStartMs) << "as read back";
     ASSERT_EQ(StartSound(music, PlayLooped, 1), 0);
 
     // The piece, then twice the looped part: two seams.
@@ -540,6 +542,7 @@ TEST_F(PlatformSound, InvalidHandlesAnswerMinusOneAndChangeNothing) {
     EXPECT_EQ(HaltSound(bad), -1);
     EXPECT_EQ(SetSoundLevel(100, bad), -1);
     EXPECT_EQ(SetSoundLoopStart(100, bad), -1);
+    EXPECT_EQ(SoundLoopStart(bad), -1);
   }
   EXPECT_EQ(StartSound(se, 2, 1), -1) << "an unknown play type";
   EXPECT_EQ(IsSoundPlaying(se), 0);

@@ -178,26 +178,32 @@ TEST_F(PlaySceneTest, StageClearStopsTheStageMusicAndTheBossMusicPlaysOn) {
 
 // ---- door, pause and result in one frame ---------------------------------------------------
 
-TEST_F(PlaySceneTest, DoorWinsOverThePause) {
-  // With nothing else to act on, the frame still moves the camera and counts.
-  OpenDoor(0, 0);
-  Frame({KeyEsc});
-  EXPECT_EQ(CurrentScene, SceneAreaOut);
-  EXPECT_EQ(SceneTimer, -1);
-  EXPECT_EQ(MenuCursor, 2) << "the pause did not open";
-  EXPECT_TRUE(CameraMoved());
-  EXPECT_TRUE(FrameCounted());
-
-  // A result of that frame is not acted on.
-  Reset();
-  OpenDoor(0, 0);
-  World.clearCounter = 1;
-  PlayBgmLooped(BgmStage1);
-  Frame({KeyEsc});
-  EXPECT_EQ(CurrentScene, SceneAreaOut);
-  EXPECT_EQ(IsSoundPlaying(BgmHandles[BgmStage1]), 1);
-  EXPECT_FALSE(CameraMoved());
-  EXPECT_FALSE(FrameCounted());
+// Esc in the frame the door is taken: the area change wins, and the frame ends
+// there, with or without a result to act on: the camera stays and the frame
+// is not counted.
+TEST_F(PlaySceneTest, DoorWinsOverThePauseAndTheFrameEndsThere) {
+  struct Case {
+    const char* name;
+    int32_t clearCounter;
+  } cases[] = {
+      {"nothing to act on", 0},
+      {"the gate reached in the same frame", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    OpenDoor(0, 0);
+    World.clearCounter = c.clearCounter;
+    PlayBgmLooped(BgmStage1);
+    Frame({KeyEsc});
+    EXPECT_EQ(CurrentScene, SceneAreaOut);
+    EXPECT_EQ(SceneTimer, -1);
+    EXPECT_EQ(FadeTimer, -1);
+    EXPECT_EQ(MenuCursor, 2) << "the pause did not open";
+    EXPECT_EQ(IsSoundPlaying(BgmHandles[BgmStage1]), 1) << "no result was acted on";
+    EXPECT_FALSE(CameraMoved());
+    EXPECT_FALSE(FrameCounted());
+  }
 }
 
 TEST_F(PlaySceneTest, NoPauseInTheFrameAMissBegins) {

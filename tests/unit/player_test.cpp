@@ -239,6 +239,47 @@ TEST(PlayerFall, WalkingOffTheFloorsEnd) {
   EXPECT_FLOAT_EQ(World.player.x, 120.0f + 13 * 4);
 }
 
+// Only an odd side attribute is solid: a tile whose sides are all even lets
+// the player walk, fall and jump as if it were not there, and one whose sides
+// are all odd holds the player.
+TEST(PlayerTiles, OnlyOddTileSidesHoldThePlayer) {
+  struct Case {
+    const char* name;
+    int firstCol, lastCol, firstRow, lastRow;  // the cells of tile 2
+    float x;
+    uint32_t held;
+    bool jump;
+  } cases[] = {
+      {"the floor under the feet", 0, Cols - 1, 8, 8, 100, 0, false},
+      {"a wall 2 px to the right", 4, 4, 6, 7, 126, HeldRight, false},
+      {"a wall 2 px to the left", 1, 1, 6, 7, 90, HeldLeft, false},
+      {"a ceiling 6 px above the head", 0, Cols - 1, 5, 5, 100, 0, true},
+  };
+  for (const Case& c : cases) {
+    // The path without tile 2, then with its sides at each attribute.
+    auto path = [&c](int32_t cell, int32_t attribute) {
+      ResetWorld(true);
+      World.map.tiles[1] = TileDef{2, attribute, attribute, attribute, attribute};
+      for (int row = c.firstRow; row <= c.lastRow; ++row)
+        for (int col = c.firstCol; col <= c.lastCol; ++col) gGrid[row * Cols + col] = cell;
+      World.player.x = c.x;
+      std::vector<float> xy;
+      for (int k = 0; k < 8; ++k) {
+        Step(c.jump && k == 0 ? std::vector<int>{KeySpace} : std::vector<int>{}, c.held);
+        xy.push_back(World.player.x);
+        xy.push_back(World.player.y);
+      }
+      return xy;
+    };
+    const std::vector<float> open = path(0, 0);
+    for (int32_t attribute : {1, 2, 4, 5}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", sides " << attribute);
+      const bool solid = attribute % 2 == 1;
+      EXPECT_EQ(path(2, attribute) == open, !solid);
+    }
+  }
+}
+
 // ---- knockback ----------------------------------------------------------------------
 
 void StartKnockback(int action, float speed) {

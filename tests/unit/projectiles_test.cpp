@@ -555,6 +555,54 @@ TEST(Bomb, TileContactExplodesWithTimerTwentyAndBlastsOnTheEighthStepAfter) {
   EXPECT_FLOAT_EQ(World.bomb.x, 103.0f);
 }
 
+// Only an odd side attribute stops the needle or the bomb: each is thrown at
+// one side of a lone tile (x 180..216, y 288..324) whose sides are all 1, 2,
+// 4 or 5, and meets it in this step.
+TEST(NeedleAndBomb, OnlyOddTileSidesStopThem) {
+  struct Case {
+    const char* name;
+    bool bomb;
+    int direction;
+    int32_t frameCount;  // the bomb's: 0 rises 4 px, 20 flies level, 40 falls 4 px
+    float x, y;
+  } cases[] = {
+      {"needle at the left side", false, 0, 0, 169, 306},
+      {"needle at the right side", false, 1, 0, 227, 306},
+      {"bomb falling on the top", true, 0, 40, 198, 278},
+      {"bomb rising into the bottom", true, 0, 0, 198, 334},
+      {"bomb at the left side", true, 0, 20, 171, 306},
+      {"bomb at the right side", true, 1, 20, 225, 306},
+  };
+  for (int32_t attribute : {1, 2, 4, 5}) {
+    const bool solid = attribute % 2 == 1;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << ", sides " << attribute);
+      ResetWorld(40, 20);
+      World.map.tiles[0] = TileDef{1, attribute, attribute, attribute, attribute};
+      SetCell(5, 8, 1);
+      World.EnemyTypes[2].boxLeft = -10;
+      World.EnemyTypes[2].boxTop = -3;
+      World.EnemyTypes[2].boxRight = 10;
+      World.EnemyTypes[2].boxBottom = 3;
+      World.EnemyTypes[10].boxLeft = -8;
+      World.EnemyTypes[10].boxTop = -8;
+      World.EnemyTypes[10].boxRight = 8;
+      World.EnemyTypes[10].boxBottom = 8;
+      if (c.bomb) {
+        ThrowBombAt(c.x, c.y, c.direction);
+        World.bomb.frameCount = c.frameCount;
+        UpdateBomb(World.bomb, World.map);
+        EXPECT_EQ(World.bomb.state, solid ? 2 : 1);
+        EXPECT_EQ(World.bomb.explosionTimer, solid ? 20 : 0);
+      } else {
+        ThrowNeedle(c.x, c.y, c.direction);
+        UpdateNeedle(World.needle, World.map);
+        EXPECT_EQ(World.needle.state, solid ? 2 : 1);
+      }
+    }
+  }
+}
+
 TEST(Bomb, DrawChoosesTheImageByTheTimer) {
   struct Case {
     int timer;

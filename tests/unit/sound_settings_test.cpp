@@ -160,7 +160,7 @@ int MixedSample() {
 }
 int SampleAtLevel(int value, int level) { return (value * SoundLevelGain(level) + 32768) >> 16; }
 
-TEST_F(SettingsFileTest, LoadSoundsLoadsTheEffectsThenTheMusicInTheirOrder) {
+TEST_F(SettingsFileTest, LoadSoundsLoadsTheEffectsThenTheMusicInTheirOrderWithItsLoopStarts) {
   const char* effects[] = {"hair.wav",     "kettei.mp3", "select.mp3",   "jump.mp3",
                            "tekisibou.mp3", "hari.mp3",   "pdamage.mp3",  "bomb.mp3",
                            "bombnage.mp3",  "middlegate.mp3"};
@@ -177,6 +177,13 @@ TEST_F(SettingsFileTest, LoadSoundsLoadsTheEffectsThenTheMusicInTheirOrder) {
   for (int slot : effectOrder) EXPECT_EQ(SeHandles[slot], next++) << "effect slot " << slot;
   EXPECT_EQ(SeHandles[5], 0) << "slot 5 has no sound";
   for (int slot = 0; slot < BgmSlotCount; ++slot) EXPECT_EQ(BgmHandles[slot], next++) << "music slot " << slot;
+
+  // Where each piece goes on when it reaches its end, in ms from its start:
+  // stage 1, 2, 3, title, prologue, boss, ending.
+  const int loopStartMs[BgmSlotCount] = {35, 0, 26116, 669, 50, 1658, 128622};
+  for (int slot = 0; slot < BgmSlotCount; ++slot) {
+    EXPECT_EQ(SoundLoopStart(BgmHandles[slot]), loopStartMs[slot]) << "music slot " << slot;
+  }
   ReleaseAllSounds();
 }
 
