@@ -2,6 +2,7 @@
 // optionally stage tables of its own, then a key script, in sections:
 //
 //   @@ area 4 1          (stage 1-4, area 1-9; without this line 1 1)
+//   @@ frames 1400       (frames to run, 1-1500; without this line 240)
 //   ...the area file...
 //   @@ enemy.txt         (or map.txt, boss.txt, object.txt)
 //   ...the table...
@@ -10,15 +11,17 @@
 //   60 Right,Space
 //
 // Text before the first section line is the area file. The area is started
-// through StartArea as the game starts it, then PlayFrames frames run
-// through RunFrame headless, with the keys held as the script says (a script
-// that stops making sense is used up to that line; without one, a fixed
-// script walks, jumps, strikes, throws and opens doors). Frames make every
-// draw call without the pixel work, except the last, which draws. The demo
-// tables and areas and a picture under every name of play are in place, so
-// doors, misses and clears lead on into the demo areas; every file the input
-// replaces is put back afterwards. After every frame no count, cursor or id
-// of the play state may point outside its table.
+// through StartArea as the game starts it, then 240 frames (or as many as the
+// input asks) run through RunFrame headless, with the keys held as the script
+// says (a script that stops making sense is used up to that line; without
+// one, a fixed script walks, jumps, strikes, throws and opens doors). Frames
+// make every draw call without the pixel work, except the last, which draws.
+// The demo tables and areas and a picture under every name of play are in
+// place, so doors, misses and clears lead on into the demo areas; every file
+// the input replaces (and a config.cfg the options screen saves) is put back
+// afterwards. After every frame no count, cursor or id of the play state may
+// point outside its table.
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -40,11 +43,15 @@ namespace {
 // Long enough for a miss (120 frames of its sequence) and the ready banner
 // after it, or a door and the next area.
 constexpr int PlayFrames = 240;
+// The most an input may ask for: the boss stage played from its start through
+// the boss's beam phases and its defeat into the ending takes some 1,360.
+constexpr int MostPlayFrames = 1500;
 
 constexpr const char* TableNames[] = {"map.txt", "enemy.txt", "boss.txt", "object.txt"};
 
 struct PlayInput {
   int stage = 1, area = 1;
+  int frames = PlayFrames;
   std::string areaFile;
   std::vector<std::pair<std::string, std::string>> tables;  // path, text
   std::vector<KeyScriptEntry> keys;
@@ -98,12 +105,15 @@ PlayInput Parse(const uint8_t* data, size_t size) {
       continue;
     }
     const std::string what = line.substr(3, line.find_first_of("\r\n") - 3);
-    long stage = 0, area = 0;
+    long stage = 0, area = 0, frames = 0;
     std::string* section = nullptr;
     if (std::sscanf(what.c_str(), "area %ld %ld", &stage, &area) == 2) {
       input.stage = Wrap(stage, 1, 4);
       input.area = Wrap(area, 1, 9);
       section = &input.areaFile;
+    } else if (std::sscanf(what.c_str(), "frames %ld", &frames) == 1) {
+      input.frames = static_cast<int>(std::min<long>(std::max<long>(frames, 1), MostPlayFrames));
+      section = current;  // a line of its own: the text goes on where it was
     } else if (what == "keys") {
       input.hasKeys = true;
       section = &keyText;
@@ -155,9 +165,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<KeyScriptEntry>& script = input.hasKeys ? input.keys : FixedKeys();
   size_t next = 0;
   uint32_t held = 0;
-  for (int frame = 0; frame < PlayFrames; ++frame) {
+  for (int frame = 0; frame < input.frames; ++frame) {
     HoldKeys(script, frame, next, held);
-    SetDrawingEnabled(frame == PlayFrames - 1);
+    SetDrawingEnabled(frame == input.frames - 1);
     PumpWindowMessages();
     if (RunFrame() != 0) break;  // quit chosen on the title
     fuzz::CheckPlayState("after a frame");
@@ -167,5 +177,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Put back what the input replaced, so every input starts from the demo data.
   fuzz::PutBackDemoFile(areaPath);
   for (const auto& [path, table] : input.tables) fuzz::PutBackDemoFile(path);
+  fuzz::PutBackDemoFile("config.cfg");  // confirmed options write it
   return 0;
 }

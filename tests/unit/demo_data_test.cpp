@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -56,6 +55,15 @@ std::set<int> DefinedIds(const std::string& path) {
     if (!Skipped(line) && std::sscanf(line.c_str(), "%d", &id) == 1) ids.insert(id);
   }
   return ids;
+}
+
+// "stageSA.txt" with S and A from 1 to 9: an area file of stage S.
+bool AreaFileName(const std::string& file, int& stage, int& area) {
+  if (file.size() != 11 || file.rfind("stage", 0) != 0 || file.substr(7) != ".txt") return false;
+  if (file[5] < '1' || file[5] > '9' || file[6] < '1' || file[6] > '9') return false;
+  stage = file[5] - '0';
+  area = file[6] - '0';
+  return true;
 }
 
 class DemoDataTest : public ::testing::Test {
@@ -158,12 +166,10 @@ TEST_F(DemoDataTest, EveryAreaParsesAndNamesOnlyDefinedThings) {
   const std::set<int> tiles = DefinedIds("Stage/map.txt");
   const std::set<int> enemyTypes = DefinedIds("Stage/enemy.txt");
   const std::set<int> objectTypes = DefinedIds("Stage/object.txt");
-  const std::regex name("stage([1-9])([1-9])\\.txt");
   std::set<std::pair<int, int>> areas;
   for (const auto& entry : fs::directory_iterator("Stage")) {
-    std::smatch m;
-    const std::string file = entry.path().filename().string();
-    if (std::regex_match(file, m, name)) areas.insert({std::stoi(m[1]), std::stoi(m[2])});
+    int stage = 0, area = 0;
+    if (AreaFileName(entry.path().filename().string(), stage, area)) areas.insert({stage, area});
   }
   for (int s = 1; s <= 4; ++s) EXPECT_TRUE(areas.count({s, 1})) << "stage " << s << " area 1";
 

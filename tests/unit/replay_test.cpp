@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -83,6 +87,61 @@ TEST(ReplayArguments, StartAndShotsAndErrors) {
     EXPECT_FALSE(ParseReplayArguments(static_cast<int>(args.size()), const_cast<char**>(args.data()), o, m));
     EXPECT_FALSE(m.empty());
   }
+}
+
+// --help on the real program: the usage on stdout, nothing on stderr, exit 0;
+// it names every flag of the parser's table, and every flag it names parses.
+TEST(ReplayArguments, HelpListsEveryFlagOnStandardOutputAndExitsZero) {
+  fs::path dir = TempDir("help");
+  const fs::path out = dir / "out.txt", err = dir / "err.txt";
+  const std::string command = std::string(TINDRELLE_REPLAY_BIN) + " --help >" + out.string() +
+                              " 2>" + err.string();
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(fs::file_size(err), 0u) << "the usage goes to stdout";
+  std::ifstream in(out);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string usage = text.str();
+
+  std::set<std::string> named;
+  for (const std::string& word : std::vector<std::string>(std::istream_iterator<std::string>(text),
+                                                          {})) {
+    if (word.rfind("--", 0) == 0) named.insert(word.substr(0, word.find_first_of("]).,", 2)));
+  }
+  const std::vector<ReplayFlag> flags = ReplayFlags();
+  ASSERT_FALSE(flags.empty());
+  for (const ReplayFlag& flag : flags) EXPECT_TRUE(named.count(flag.name)) << flag.name << " in:\n" << usage;
+
+  // A value for each placeholder the usage shows.
+  const std::map<std::string, std::string> samples = {
+      {"", ""}, {"DIR", "d"}, {"N", "3"}, {"FILE", "k.txt"}, {"S:A", "1:2"}, {"N:PATH", "3:p.png"},
+      {"PATH", "t.tsv"},
+  };
+  for (const ReplayFlag& flag : flags) {
+    ASSERT_TRUE(samples.count(flag.value)) << "no sample value for " << flag.value;
+    std::vector<const char*> args = {"replay", "--data", "d", flag.name};
+    if (flag.value[0] != '\0') args.push_back(samples.at(flag.value).c_str());
+    ReplayOptions options;
+    std::string message;
+    EXPECT_TRUE(ParseReplayArguments(static_cast<int>(args.size()), const_cast<char**>(args.data()),
+                                     options, message))
+        << flag.name << ": " << message;
+  }
+  for (const std::string& name : named) {
+    const bool listed = std::any_of(flags.begin(), flags.end(),
+                                    [&](const ReplayFlag& f) { return name == f.name; });
+    EXPECT_TRUE(listed) << "the usage names " << name << ", which the parser does not know";
+  }
+
+  // --help needs no data folder, and nothing after it is read.
+  const char* alone[] = {"replay", "--help", "--bogus"};
+  ReplayOptions options;
+  std::string message;
+  ASSERT_TRUE(ParseReplayArguments(3, const_cast<char**>(alone), options, message)) << message;
+  EXPECT_TRUE(options.help);
+  fs::remove_all(dir);
 }
 
 TEST(ReplayRun, EmptyDataFolderRunsTenBlackFrames) {

@@ -7,11 +7,12 @@ int main(int argc, char** argv) {
   ReplayOptions options;
   std::string message;
   if (!ParseReplayArguments(argc, argv, options, message)) {
-    std::fprintf(stderr, "tindrelle-replay: %s\n", message.c_str());
-    std::fprintf(stderr,
-                 "usage: tindrelle-replay --data DIR [--frames N] [--keys FILE] [--start S:A]\n"
-                 "                        [--shot N:PATH]... [--trace PATH] [--draw-all]\n");
+    std::fprintf(stderr, "tindrelle-replay: %s (--help lists the flags)\n", message.c_str());
     return 2;
+  }
+  if (options.help) {
+    std::fputs(ReplayUsage().c_str(), stdout);
+    return 0;
   }
   return RunReplay(options);
 }

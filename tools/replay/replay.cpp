@@ -1,5 +1,6 @@
 #include "tools/replay/replay.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -84,11 +85,54 @@ int LiveEnemies() {
   return live;
 }
 
+// The command line's flags, in the usage's order. A name not here is refused
+// before any flag is handled, so the usage lists all the parser knows.
+constexpr ReplayFlag Flags[] = {
+    {"--data", "DIR", "the data folder the game runs in (required)"},
+    {"--frames", "N", "how many frames to run (0 by default)"},
+    {"--keys", "FILE", "the key script: which keys are held from which frame"},
+    {"--start", "S:A", "start in stage S, area A, straight into play (else at the title)"},
+    {"--shot", "N:PATH", "write frame N as a PNG picture; may be given more than once"},
+    {"--trace", "PATH", "write one tab-separated line of the game's state per frame"},
+    {"--draw-all", "", "draw every frame (else only the frames of --shot are drawn)"},
+    {"--help", "", "print this usage and exit"},
+};
+
+// The table's entry for a name, or null.
+const ReplayFlag* FindFlag(const std::string& name) {
+  for (const ReplayFlag& flag : Flags) {
+    if (name == flag.name) return &flag;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+std::vector<ReplayFlag> ReplayFlags() { return {std::begin(Flags), std::end(Flags)}; }
+
+std::string ReplayUsage() {
+  std::string usage = "usage: tindrelle-replay --data DIR [FLAG]...\n"
+                      "Runs the game headless on the data in DIR, with keys from a script.\n\n";
+  for (const ReplayFlag& flag : Flags) {
+    std::string left = std::string("  ") + flag.name + (flag.value[0] ? " " : "") + flag.value;
+    left.resize(std::max<size_t>(left.size() + 2, 20), ' ');
+    usage += left + flag.meaning + "\n";
+  }
+  std::string keys;
+  for (const KeyName& k : KeyNames) keys += std::string(keys.empty() ? "" : " ") + k.name;
+  usage += "\nA key script has one 'FRAME KEYS' line per change, frames increasing. KEYS are\n"
+           "held from that frame on: names joined by commas, or - for none. '#' starts a\n"
+           "comment. The keys: " + keys + ".\n";
+  return usage;
+}
 
 bool ParseReplayArguments(int argc, char** argv, ReplayOptions& options, std::string& message) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    if (FindFlag(arg) == nullptr) {
+      message = "unknown argument '" + arg + "'";
+      return false;
+    }
     auto value = [&](std::string& out) {
       if (i + 1 >= argc) {
         message = arg + " needs a value";
@@ -133,8 +177,11 @@ bool ParseReplayArguments(int argc, char** argv, ReplayOptions& options, std::st
       if (!value(options.tracePath)) return false;
     } else if (arg == "--draw-all") {
       options.drawEveryFrame = true;
+    } else if (arg == "--help") {
+      options.help = true;
+      return true;
     } else {
-      message = "unknown argument '" + arg + "'";
+      message = "'" + arg + "' is listed but not handled";
       return false;
     }
   }

@@ -23,9 +23,24 @@ struct ReplayOptions {
   std::vector<std::pair<long, std::string>> shots;
   std::string tracePath;
   bool drawEveryFrame = false;
+  bool help = false;  // --help: print the usage and run nothing
 };
 
-// Parses the command line. On error, fills message and answers false.
+// One flag of the command line: its name, the placeholder of its value (empty
+// for a flag without one), and what it does.
+struct ReplayFlag {
+  const char* name;
+  const char* value;
+  const char* meaning;
+};
+
+// Every flag the command line accepts, in the order the usage lists them. The
+// parser knows no other.
+std::vector<ReplayFlag> ReplayFlags();
+// The usage: a synopsis line, then one line per flag and the key script's form.
+std::string ReplayUsage();
+// Parses the command line. On error, fills message and answers false. With
+// --help it sets options.help and stops there: nothing else is required.
 bool ParseReplayArguments(int argc, char** argv, ReplayOptions& options, std::string& message);
 // Parses a key script ("FRAME KEYS" lines, '#' comments). false with a message
 // naming the line on error.
