@@ -32,6 +32,19 @@ int SoundStartScope::Starts(int handle) const {
 
 int SoundStartScope::SeStarts(int slot) const { return Starts(SeHandles[slot]); }
 
+SoundLevelScope::SoundLevelScope() { SetSoundLevelLog(&calls); }
+
+SoundLevelScope::~SoundLevelScope() { SetSoundLevelLog(nullptr); }
+
+std::vector<int> SoundLevelScope::TakeLevels(int handle) {
+  std::vector<int> levels;
+  for (const SoundLevelCall& c : calls) {
+    if (c.sound == handle) levels.push_back(c.level);
+  }
+  calls.clear();
+  return levels;
+}
+
 void LoadTestSounds() {
   static bool loaded = false;
   if (loaded) return;

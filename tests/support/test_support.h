@@ -47,6 +47,20 @@ class SoundStartScope {
   std::vector<int> handles;
 };
 
+// Records the levels set while it lives, so that a test can see what a
+// sound was given frame by frame.
+class SoundLevelScope {
+ public:
+  SoundLevelScope();
+  ~SoundLevelScope();
+  SoundLevelScope(const SoundLevelScope&) = delete;
+  SoundLevelScope& operator=(const SoundLevelScope&) = delete;
+  // The levels set on the sound with this handle since the last call, in
+  // order; the calls recorded so far, for every sound, are dropped.
+  std::vector<int> TakeLevels(int handle);
+  std::vector<SoundLevelCall> calls;
+};
+
 // Gives every sound-effect slot a short sound of its own (a WAV written to a
 // temporary folder and loaded once per process).
 void LoadTestSounds();

@@ -217,6 +217,45 @@ TEST_F(PlaySceneTest, NoPauseInTheFrameAMissBegins) {
   EXPECT_EQ(CurrentScene, SceneReady);
 }
 
+// The miss fades the stage music over its 119 frames from the level of the
+// music volume, one level a frame, and the retry's area start sets the full
+// level again.
+TEST_F(PlaySceneTest, MissFadesTheMusicFrameByFrame) {
+  const struct {
+    int32_t volume, first, middle, full;  // middle: the 59th frame
+  } cases[] = {{10, 196, 100, 200}, {5, 49, 25, 50}, {0, 0, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "volume " << c.volume);
+    Reset();
+    GameSettings.slot[SlotBgmVolume] = c.volume;
+    StartArea(1, 1, GameSettings, false, false);
+    const int32_t music = BgmHandles[BgmStage1];
+    ASSERT_EQ(IsSoundPlaying(music), 1);
+    World.life = 0;  // the damage pass finds no life left
+    SoundLevelScope levels;
+    std::vector<int> fade;
+    for (int frame = 1; frame <= 119; ++frame) {
+      ASSERT_EQ(CurrentScene, ScenePlay) << "frame " << frame;
+      Frame();
+      const std::vector<int> set = levels.TakeLevels(music);
+      ASSERT_FALSE(set.empty()) << "frame " << frame;
+      fade.push_back(set[0]);
+      if (frame < 119) {
+        EXPECT_EQ(set.size(), 1u) << "frame " << frame;
+      } else {
+        EXPECT_EQ(set, (std::vector<int>{0, c.full})) << "the fade's last level, then the area start's";
+      }
+    }
+    EXPECT_EQ(CurrentScene, SceneReady);
+    EXPECT_EQ(fade.front(), c.first);
+    EXPECT_EQ(fade[58], c.middle);
+    for (size_t i = 0; i < fade.size(); ++i) {
+      const int n = static_cast<int>(i) + 2;  // the miss counter after the frame's step
+      EXPECT_EQ(fade[i], (120 - n) * c.volume * c.volume * 200 / 12000) << "frame " << i + 1;
+    }
+  }
+}
+
 TEST_F(PlaySceneTest, EscWithAResultPausesAndTheFirstFrameAfterResumingActsOnIt) {
   struct Case {
     const char* name;
