@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/area.h"
+#include "game/enemies.h"
 #include "game/input.h"
 #include "game/scenes.h"
 #include "game/sound.h"
@@ -174,6 +175,69 @@ TEST_F(PlaySceneTest, StageClearStopsTheStageMusicAndTheBossMusicPlaysOn) {
   Frame();
   EXPECT_EQ(CurrentScene, SceneBossBeaten);
   EXPECT_EQ(IsSoundPlaying(BgmHandles[BgmBoss]), 1);
+}
+
+// ---- the order of work in a play frame -------------------------------------------------------
+
+// What lies over what: the characters over the stage objects, the checkpoint
+// and the door, the player over the enemies, the front background and the map
+// over the characters (the tile in the player's cell over both the enemy and
+// the player), the shots and flashes over the map, and the gauge over all.
+TEST_F(PlaySceneTest, FrameDrawsItsLayersInTheGameOrder) {
+  DressStage(World);
+  DrawLogScope log;
+  Frame();
+  const std::vector<std::string> order = {"background", "object", "checkpoint", "door",
+                                          "enemy",      "boss",   "player",     "front",
+                                          "tile",       "bullet", "flash",      "gauge"};
+  EXPECT_EQ(LayersDrawn(log.calls), order);
+}
+
+// The enemies take the player where the frame found him: with the player
+// walking, a shot aimed from straight above him, and a homing enemy there,
+// still head straight down.
+TEST_F(PlaySceneTest, EnemiesAimAtThePlayerAsHeStoodBeforeThisFramesMove) {
+  constexpr int32_t Type = 30;
+  constexpr float StraightDown = 180;
+  const struct {
+    const char* name;
+    int32_t moveType, shotType;
+    float speed;
+  } cases[] = {
+      {"a shot aimed at the player", MoveStraight, ShotAtAngle, 0.0f},
+      {"a homing enemy", MoveHoming, 0, 2.0f},
+  };
+  uint8_t right[256] = {};
+  right[ScanRight] = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    Frame();  // the player comes to stand on the floor
+    World.EnemyTypes[Type] = SpriteRecord{Type, 0, 20, 20, 10, 0, -10, -10, 10, 10, 0};
+    const float x = World.player.x;
+    const int32_t slot = SpawnEnemy(1000, x, World.player.y - 60, 0, c.speed, StraightDown, Type, 0);
+    ASSERT_GE(slot, 0);
+    // No fall and no tiles; a shot of 1 px a frame every frame, at the player.
+    SetEnemyBehaviour(slot, c.moveType, 3, 0, 0, 0, c.shotType, 0, 100, AimAtPlayer, 1, 0.0f);
+    SetScriptedKeys(right);
+    PumpWindowMessages();
+    Frame();
+    ASSERT_EQ(World.player.x, x + 4) << "the player walked in this frame";
+
+    float vx = World.enemies[slot].vx, vy = World.enemies[slot].vy;
+    if (c.shotType == ShotAtAngle) {
+      int shots = 0;
+      for (const Bullet& b : World.bullets) {
+        if (b.state == 0) continue;
+        ++shots;
+        vx = b.vx;
+        vy = b.vy;
+      }
+      ASSERT_EQ(shots, 1);
+    }
+    EXPECT_NEAR(vx, 0.0f, 1e-5f);
+    EXPECT_GT(vy, 0.0f);
+  }
 }
 
 // ---- door, pause and result in one frame ---------------------------------------------------

@@ -558,6 +558,37 @@ TEST_F(StageScenesTest, FrozenScenesNeitherStepNorDrawFlashesNorADeadPlayer) {
   }
 }
 
+// The frozen stage is drawn in the order of play, but for the stage objects
+// over the checkpoint and the door; the miss step's gauge or overlay comes
+// last, over the map.
+TEST_F(StageScenesTest, FrozenStageDrawsTheGaugeOrTheMissOverlayOverTheMap) {
+  const struct {
+    const char* name;
+    bool inAMiss;
+    std::vector<std::string> order;
+  } cases[] = {
+      {"the gauge", false,
+       {"background", "checkpoint", "door", "object", "enemy", "boss", "player", "front", "tile",
+        "gauge"}},
+      {"the miss overlay", true,
+       {"background", "checkpoint", "door", "object", "enemy", "boss", "front", "tile", "black",
+        "banner"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    DressStage(World);
+    if (c.inAMiss) {
+      World.player.alive = 0;
+      World.life = 0;
+      World.missCounter = 10;
+    }
+    log_.clear();
+    DrawFrozenStage(World);
+    EXPECT_EQ(LayersDrawn(log_), c.order);
+  }
+}
+
 // ---- area change ---------------------------------------------------------------------------
 
 TEST_F(StageScenesTest, AreaOutFadesOverSixtyFramesAndStartsTheNextAreaKeepingTheLife) {
