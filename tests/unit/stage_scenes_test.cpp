@@ -471,6 +471,33 @@ TEST_F(StageScenesTest, PauseRetryStartsFromTheCheckpointWhateverTheRetryMode) {
   }
 }
 
+// Both retries start the area's music again from its beginning: the pause's
+// stops the piece before the area starts again, the miss has stopped it.
+TEST_F(StageScenesTest, RetryStartsTheStageMusicAgain) {
+  const struct {
+    const char* name;
+    int32_t scene, cursor, fade, missCounter;
+  } cases[] = {
+      {"retry from the pause", ScenePause, 1, 59, 0},
+      {"retry after a miss", ScenePlay, 0, -1, 119},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    const int32_t music = BgmHandles[BgmStage1];
+    ASSERT_EQ(IsSoundPlaying(music), 1);
+    CurrentScene = c.scene;
+    MenuCursor = c.cursor;
+    FadeTimer = c.fade;
+    World.missCounter = c.missCounter;
+    SoundStartScope starts;
+    Frame();
+    EXPECT_EQ(CurrentScene, SceneReady);
+    EXPECT_EQ(starts.Starts(music), 1);
+    EXPECT_EQ(IsSoundPlaying(music), 1);
+  }
+}
+
 // A bomb thrown, Esc pressed in the frame its blast rises, then Retry: the new
 // area starts without a blast, so the player makes no blast box while playing.
 TEST_F(StageScenesTest, RetryInTheFrameOfABlastLeavesNoBlastBehind) {
