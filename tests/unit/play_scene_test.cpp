@@ -240,6 +240,48 @@ TEST_F(PlaySceneTest, EnemiesAimAtThePlayerAsHeStoodBeforeThisFramesMove) {
   }
 }
 
+// The effects are stepped before the damage pass: the flash of a sword hit is
+// first drawn in the next frame, and then in nine frames, fading from its
+// first step on.
+TEST_F(PlaySceneTest, HitFlashShowsFromTheFrameAfterTheHitForItsWholeCount) {
+  constexpr int32_t Type = 30;
+  constexpr int32_t FlashPicture = 7301;
+  Frame();  // the player comes to stand on the floor
+  World.hitFlashSprite.handle = FlashPicture;
+  World.EnemyTypes[Type] = SpriteRecord{Type, 0, 10, 10, 5, 0, -5, -5, 5, 5, 0};
+  // Standing in reach of the sword, out of touch with the player.
+  const int32_t slot = SpawnEnemy(1000, World.player.x + 35, World.player.y, 0, 0, 0, Type, 0);
+  ASSERT_GE(slot, 0);
+  SetEnemyBehaviour(slot, MoveStraight, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0.0f);
+  const Enemy& enemy = World.enemies[slot];
+
+  DrawLogScope log;
+  Frame({KeyZ});
+  int frames = 1;
+  while (enemy.hp == 1000 && frames < 30) {
+    log.calls.clear();
+    Frame();
+    ++frames;
+  }
+  ASSERT_LT(enemy.hp, 1000) << "the sword never hit";
+  std::vector<int> drawn;  // the flash's opacity frame by frame from the hit, 0: not drawn
+  for (int k = 0; k <= 10; ++k) {
+    if (k > 0) {
+      log.calls.clear();
+      Frame();
+    }
+    int opacity = 0, draws = 0;
+    for (const DrawCall& c : log.calls) {
+      if (c.image != FlashPicture) continue;
+      ++draws;
+      opacity = c.blendParam;
+    }
+    EXPECT_LE(draws, 1) << "frame " << k;
+    drawn.push_back(opacity);
+  }
+  EXPECT_EQ(drawn, (std::vector<int>{0, 115, 103, 91, 79, 67, 55, 43, 31, 19, 0}));
+}
+
 // ---- door, pause and result in one frame ---------------------------------------------------
 
 TEST_F(PlaySceneTest, DoorWinsOverThePause) {
