@@ -43,6 +43,15 @@ void RecordDraw(const DrawCall& call);
 // StartSound call, in order, whether or not the start succeeded. nullptr
 // stops logging.
 void SetSoundStartLog(std::vector<int>* log);
+// A log of the levels set while it is set: the sound handle and the level of
+// every SetSoundLevel call, in order, as the game passed them (before the
+// platform bounds the level to 0-255), whether or not the handle is valid.
+// nullptr stops logging.
+struct SoundLevelCall {
+  int sound = 0;
+  int level = 0;
+};
+void SetSoundLevelLog(std::vector<SoundLevelCall>* log);
 
 // Whether images loaded from now on may keep only the box around their
 // visible pixels (on by default). Off, every image keeps all its pixels: for

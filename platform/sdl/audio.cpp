@@ -119,12 +119,18 @@ int LoadSoundFile(const char* path, int playBuffers, int) {
 }
 
 int SetSoundLoopStart(int milliseconds, int sound) { return MixerSetLoopStart(sound, milliseconds); }
-int SetSoundLevel(int level, int sound) { return MixerSetLevel(sound, level); }
 namespace {
 std::vector<int>* soundStartLog = nullptr;
+std::vector<SoundLevelCall>* soundLevelLog = nullptr;
 }
 
 void SetSoundStartLog(std::vector<int>* log) { soundStartLog = log; }
+void SetSoundLevelLog(std::vector<SoundLevelCall>* log) { soundLevelLog = log; }
+
+int SetSoundLevel(int level, int sound) {
+  if (soundLevelLog) soundLevelLog->push_back(SoundLevelCall{sound, level});
+  return MixerSetLevel(sound, level);
+}
 
 int StartSound(int sound, int playType, int restart) {
   if (soundStartLog) soundStartLog->push_back(sound);

@@ -10,6 +10,8 @@
 #include "platform/harness.h"
 #include "platform/platform.h"
 
+struct GameWorld;
+
 // Starts the platform headless for a whole test program and shuts it down
 // at the end; register it with ::testing::AddGlobalTestEnvironment.
 class HeadlessPlatform : public ::testing::Environment {
@@ -47,6 +49,20 @@ class SoundStartScope {
   std::vector<int> handles;
 };
 
+// Records the levels set while it lives, so that a test can see what a
+// sound was given frame by frame.
+class SoundLevelScope {
+ public:
+  SoundLevelScope();
+  ~SoundLevelScope();
+  SoundLevelScope(const SoundLevelScope&) = delete;
+  SoundLevelScope& operator=(const SoundLevelScope&) = delete;
+  // The levels set on the sound with this handle since the last call, in
+  // order; the calls recorded so far, for every sound, are dropped.
+  std::vector<int> TakeLevels(int handle);
+  std::vector<SoundLevelCall> calls;
+};
+
 // Gives every sound-effect slot a short sound of its own (a WAV written to a
 // temporary folder and loaded once per process).
 void LoadTestSounds();
@@ -72,3 +88,17 @@ void WriteArea(int stage, int area, const std::vector<std::string>& checkpoints 
 constexpr int16_t TestSoundSample = 16000;
 void MakeSounds();
 void HaltAllSounds();
+
+// ---- one of everything the stage draws -------------------------------------------
+// Gives the started area (the floor of WriteArea) one of each thing a stage
+// frame draws, each with a made-up picture of its own: the two backgrounds as
+// large as the view, a stage object, a closed checkpoint and door, an enemy
+// standing on the player with a tile over both, the boss, a bullet, a hit
+// flash, the gauge, the miss overlay and banner. Nothing in it fires; the
+// bullet cannot hurt, the enemy hurts the player by touching him.
+void DressStage(GameWorld& world);
+// What the logged draws show, layer by layer in the order drawn ("background",
+// "object", "checkpoint", "door", "enemy", "boss", "player", "front", "tile",
+// "bullet", "flash", "gauge", "black", "banner"; "other" for a picture not of
+// DressStage), each run of draws of one layer named once.
+std::vector<std::string> LayersDrawn(const std::vector<DrawCall>& calls);

@@ -490,6 +490,26 @@ TEST_F(PlatformSound, LoudPlaysAreClippedNotWrapped) {
   for (int16_t v : out) ASSERT_EQ(v, 32767);
 }
 
+// The harness's record of levels holds each call as the caller made it: the
+// level before it is bounded, and calls on handles that are not sounds.
+TEST_F(PlatformSound, LevelLogRecordsEveryCallAsPassed) {
+  int se = LoadEffect(Ramp(100), 1);
+  ASSERT_GT(se, 0);
+  std::vector<SoundLevelCall> log;
+  SetSoundLevelLog(&log);
+  EXPECT_EQ(SetSoundLevel(300, se), 0);
+  EXPECT_EQ(SetSoundLevel(-5, se), 0);
+  EXPECT_EQ(SetSoundLevel(100, se + 1), -1);
+  SetSoundLevelLog(nullptr);
+  SetSoundLevel(50, se);
+  const SoundLevelCall expected[] = {{se, 300}, {se, -5}, {se + 1, 100}};
+  ASSERT_EQ(log.size(), 3u);
+  for (size_t i = 0; i < log.size(); ++i) {
+    EXPECT_EQ(log[i].sound, expected[i].sound) << i;
+    EXPECT_EQ(log[i].level, expected[i].level) << i;
+  }
+}
+
 // ---- halting and asking -------------------------------------------------------------
 
 TEST_F(PlatformSound, HaltStopsEveryPlayAndMusicStartsOverAfterIt) {

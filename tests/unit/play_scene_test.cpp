@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/area.h"
+#include "game/enemies.h"
 #include "game/input.h"
 #include "game/scenes.h"
 #include "game/sound.h"
@@ -176,6 +177,111 @@ TEST_F(PlaySceneTest, StageClearStopsTheStageMusicAndTheBossMusicPlaysOn) {
   EXPECT_EQ(IsSoundPlaying(BgmHandles[BgmBoss]), 1);
 }
 
+// ---- the order of work in a play frame -------------------------------------------------------
+
+// What lies over what: the characters over the stage objects, the checkpoint
+// and the door, the player over the enemies, the front background and the map
+// over the characters (the tile in the player's cell over both the enemy and
+// the player), the shots and flashes over the map, and the gauge over all.
+TEST_F(PlaySceneTest, FrameDrawsItsLayersInTheGameOrder) {
+  DressStage(World);
+  DrawLogScope log;
+  Frame();
+  const std::vector<std::string> order = {"background", "object", "checkpoint", "door",
+                                          "enemy",      "boss",   "player",     "front",
+                                          "tile",       "bullet", "flash",      "gauge"};
+  EXPECT_EQ(LayersDrawn(log.calls), order);
+}
+
+// The enemies take the player where the frame found him: with the player
+// walking, a shot aimed from straight above him, and a homing enemy there,
+// still head straight down.
+TEST_F(PlaySceneTest, EnemiesAimAtThePlayerAsHeStoodBeforeThisFramesMove) {
+  constexpr int32_t Type = 30;
+  constexpr float StraightDown = 180;
+  const struct {
+    const char* name;
+    int32_t moveType, shotType;
+    float speed;
+  } cases[] = {
+      {"a shot aimed at the player", MoveStraight, ShotAtAngle, 0.0f},
+      {"a homing enemy", MoveHoming, 0, 2.0f},
+  };
+  uint8_t right[256] = {};
+  right[ScanRight] = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    Frame();  // the player comes to stand on the floor
+    World.EnemyTypes[Type] = SpriteRecord{Type, 0, 20, 20, 10, 0, -10, -10, 10, 10, 0};
+    const float x = World.player.x;
+    const int32_t slot = SpawnEnemy(1000, x, World.player.y - 60, 0, c.speed, StraightDown, Type, 0);
+    ASSERT_GE(slot, 0);
+    // No fall and no tiles; a shot of 1 px a frame every frame, at the player.
+    SetEnemyBehaviour(slot, c.moveType, 3, 0, 0, 0, c.shotType, 0, 100, AimAtPlayer, 1, 0.0f);
+    SetScriptedKeys(right);
+    PumpWindowMessages();
+    Frame();
+    ASSERT_EQ(World.player.x, x + 4) << "the player walked in this frame";
+
+    float vx = World.enemies[slot].vx, vy = World.enemies[slot].vy;
+    if (c.shotType == ShotAtAngle) {
+      int shots = 0;
+      for (const Bullet& b : World.bullets) {
+        if (b.state == 0) continue;
+        ++shots;
+        vx = b.vx;
+        vy = b.vy;
+      }
+      ASSERT_EQ(shots, 1);
+    }
+    EXPECT_NEAR(vx, 0.0f, 1e-5f);
+    EXPECT_GT(vy, 0.0f);
+  }
+}
+
+// The effects are stepped before the damage pass: the flash of a sword hit is
+// first drawn in the next frame, and then in nine frames, fading from its
+// first step on.
+TEST_F(PlaySceneTest, HitFlashShowsFromTheFrameAfterTheHitForItsWholeCount) {
+  constexpr int32_t Type = 30;
+  constexpr int32_t FlashPicture = 7301;
+  Frame();  // the player comes to stand on the floor
+  World.hitFlashSprite.handle = FlashPicture;
+  World.EnemyTypes[Type] = SpriteRecord{Type, 0, 10, 10, 5, 0, -5, -5, 5, 5, 0};
+  // Standing in reach of the sword, out of touch with the player.
+  const int32_t slot = SpawnEnemy(1000, World.player.x + 35, World.player.y, 0, 0, 0, Type, 0);
+  ASSERT_GE(slot, 0);
+  SetEnemyBehaviour(slot, MoveStraight, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0.0f);
+  const Enemy& enemy = World.enemies[slot];
+
+  DrawLogScope log;
+  Frame({KeyZ});
+  int frames = 1;
+  while (enemy.hp == 1000 && frames < 30) {
+    log.calls.clear();
+    Frame();
+    ++frames;
+  }
+  ASSERT_LT(enemy.hp, 1000) << "the sword never hit";
+  std::vector<int> drawn;  // the flash's opacity frame by frame from the hit, 0: not drawn
+  for (int k = 0; k <= 10; ++k) {
+    if (k > 0) {
+      log.calls.clear();
+      Frame();
+    }
+    int opacity = 0, draws = 0;
+    for (const DrawCall& c : log.calls) {
+      if (c.image != FlashPicture) continue;
+      ++draws;
+      opacity = c.blendParam;
+    }
+    EXPECT_LE(draws, 1) << "frame " << k;
+    drawn.push_back(opacity);
+  }
+  EXPECT_EQ(drawn, (std::vector<int>{0, 115, 103, 91, 79, 67, 55, 43, 31, 19, 0}));
+}
+
 // ---- door, pause and result in one frame ---------------------------------------------------
 
 // Esc in the frame the door is taken: the area change wins, and the frame ends
@@ -221,6 +327,45 @@ TEST_F(PlaySceneTest, NoPauseInTheFrameAMissBegins) {
   }
   EXPECT_EQ(frames, 119);
   EXPECT_EQ(CurrentScene, SceneReady);
+}
+
+// The miss fades the stage music over its 119 frames from the level of the
+// music volume, one level a frame, and the retry's area start sets the full
+// level again.
+TEST_F(PlaySceneTest, MissFadesTheMusicFrameByFrame) {
+  const struct {
+    int32_t volume, first, middle, full;  // middle: the 59th frame
+  } cases[] = {{10, 196, 100, 200}, {5, 49, 25, 50}, {0, 0, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "volume " << c.volume);
+    Reset();
+    GameSettings.slot[SlotBgmVolume] = c.volume;
+    StartArea(1, 1, GameSettings, false, false);
+    const int32_t music = BgmHandles[BgmStage1];
+    ASSERT_EQ(IsSoundPlaying(music), 1);
+    World.life = 0;  // the damage pass finds no life left
+    SoundLevelScope levels;
+    std::vector<int> fade;
+    for (int frame = 1; frame <= 119; ++frame) {
+      ASSERT_EQ(CurrentScene, ScenePlay) << "frame " << frame;
+      Frame();
+      const std::vector<int> set = levels.TakeLevels(music);
+      ASSERT_FALSE(set.empty()) << "frame " << frame;
+      fade.push_back(set[0]);
+      if (frame < 119) {
+        EXPECT_EQ(set.size(), 1u) << "frame " << frame;
+      } else {
+        EXPECT_EQ(set, (std::vector<int>{0, c.full})) << "the fade's last level, then the area start's";
+      }
+    }
+    EXPECT_EQ(CurrentScene, SceneReady);
+    EXPECT_EQ(fade.front(), c.first);
+    EXPECT_EQ(fade[58], c.middle);
+    for (size_t i = 0; i < fade.size(); ++i) {
+      const int n = static_cast<int>(i) + 2;  // the miss counter after the frame's step
+      EXPECT_EQ(fade[i], (120 - n) * c.volume * c.volume * 200 / 12000) << "frame " << i + 1;
+    }
+  }
 }
 
 TEST_F(PlaySceneTest, EscWithAResultPausesAndTheFirstFrameAfterResumingActsOnIt) {

@@ -471,6 +471,33 @@ TEST_F(StageScenesTest, PauseRetryStartsFromTheCheckpointWhateverTheRetryMode) {
   }
 }
 
+// Both retries start the area's music again from its beginning: the pause's
+// stops the piece before the area starts again, the miss has stopped it.
+TEST_F(StageScenesTest, RetryStartsTheStageMusicAgain) {
+  const struct {
+    const char* name;
+    int32_t scene, cursor, fade, missCounter;
+  } cases[] = {
+      {"retry from the pause", ScenePause, 1, 59, 0},
+      {"retry after a miss", ScenePlay, 0, -1, 119},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    const int32_t music = BgmHandles[BgmStage1];
+    ASSERT_EQ(IsSoundPlaying(music), 1);
+    CurrentScene = c.scene;
+    MenuCursor = c.cursor;
+    FadeTimer = c.fade;
+    World.missCounter = c.missCounter;
+    SoundStartScope starts;
+    Frame();
+    EXPECT_EQ(CurrentScene, SceneReady);
+    EXPECT_EQ(starts.Starts(music), 1);
+    EXPECT_EQ(IsSoundPlaying(music), 1);
+  }
+}
+
 // A bomb thrown, Esc pressed in the frame its blast rises, then Retry: the new
 // area starts without a blast, so the player makes no blast box while playing.
 TEST_F(StageScenesTest, RetryInTheFrameOfABlastLeavesNoBlastBehind) {
@@ -555,6 +582,37 @@ TEST_F(StageScenesTest, FrozenScenesNeitherStepNorDrawFlashesNorADeadPlayer) {
     EXPECT_EQ(e.age, before.age);
     EXPECT_EQ(e.alpha, before.alpha);
     EXPECT_EQ(e.size, before.size);
+  }
+}
+
+// The frozen stage is drawn in the order of play, but for the stage objects
+// over the checkpoint and the door; the miss step's gauge or overlay comes
+// last, over the map.
+TEST_F(StageScenesTest, FrozenStageDrawsTheGaugeOrTheMissOverlayOverTheMap) {
+  const struct {
+    const char* name;
+    bool inAMiss;
+    std::vector<std::string> order;
+  } cases[] = {
+      {"the gauge", false,
+       {"background", "checkpoint", "door", "object", "enemy", "boss", "player", "front", "tile",
+        "gauge"}},
+      {"the miss overlay", true,
+       {"background", "checkpoint", "door", "object", "enemy", "boss", "front", "tile", "black",
+        "banner"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    DressStage(World);
+    if (c.inAMiss) {
+      World.player.alive = 0;
+      World.life = 0;
+      World.missCounter = 10;
+    }
+    log_.clear();
+    DrawFrozenStage(World);
+    EXPECT_EQ(LayersDrawn(log_), c.order);
   }
 }
 
