@@ -212,17 +212,15 @@ SDL_Texture* TextureFor(Image& im, int transparent) {
 // (anything beyond would be far off the screen; SDL turns floats into ints).
 bool Drawable(float v) { return std::isfinite(v) && std::fabs(v) <= 1.0e7f; }
 
-// Whether the renderer draws in software, which cuts a copy's position to
-// whole pixels towards zero before drawing.
-bool SoftwareRenderer(SDL_Renderer* r) {
-  static SDL_Renderer* known = nullptr;
-  static bool software = false;
-  if (r != known) {
-    SDL_RendererInfo info;
-    software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    known = r;
-  }
-  return software;
+// Every drawn rectangle and every corner of a quad goes to the renderer on
+// whole pixels, rounded down: the software renderer would cut a position
+// towards zero (a picture moving across 0 would stay there for two pixels'
+// worth of movement) and a GPU renderer would sample the picture between
+// its pixels at a half-pixel position (a column dropped, another doubled).
+float WholePixel(float v) { return std::floor(v); }
+
+SDL_FRect OnWholePixels(const SDL_FRect& r) {
+  return SDL_FRect{WholePixel(r.x), WholePixel(r.y), WholePixel(r.w), WholePixel(r.h)};
 }
 
 // Sets the blend settings of a draw on `t`, explicitly every time (textures
@@ -243,16 +241,17 @@ void Copy(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* src, const SDL_FRect&
   }
 }
 
-// Draws the source rectangle `src` of an image (null: all of it) onto `dst`,
-// turned by `degrees` clockwise about the centre of `dst`.
-int Draw(int handle, int transparent, const SDL_Rect* src, const SDL_FRect& dst, double degrees,
+// Draws the source rectangle `src` of an image (null: all of it) onto `asked`
+// put on whole pixels, turned by `degrees` clockwise about its centre.
+int Draw(int handle, int transparent, const SDL_Rect* src, const SDL_FRect& asked, double degrees,
          SDL_RendererFlip flip) {
   Image* im = FindImage(handle);
   if (im == nullptr) return -1;
   SDL_Renderer* r = backend::Renderer();
   if (r == nullptr || !backend::DrawingEnabled()) return 0;
+  if (!Drawable(asked.x) || !Drawable(asked.y) || !Drawable(asked.w) || !Drawable(asked.h)) return 0;
+  const SDL_FRect dst = OnWholePixels(asked);
   if (!(dst.w > 0.0f) || !(dst.h > 0.0f)) return 0;
-  if (!Drawable(dst.x) || !Drawable(dst.y) || !Drawable(dst.w) || !Drawable(dst.h)) return 0;
 
   const SDL_Rect whole{0, 0, im->width, im->height};
   const SDL_Rect wanted = src != nullptr ? *src : whole;
@@ -272,12 +271,7 @@ int Draw(int handle, int transparent, const SDL_Rect* src, const SDL_FRect& dst,
   if (im->texture == nullptr || !SDL_IntersectRect(&wanted, &im->box, &part)) return 0;
   const int shiftX = flip == SDL_FLIP_HORIZONTAL ? (wanted.x + wanted.w) - (part.x + part.w) : part.x - wanted.x;
   const int shiftY = part.y - wanted.y;
-  // The software renderer places the whole rectangle at its position cut
-  // towards zero; the part keeps its distance from that pixel.
-  const bool cut = SoftwareRenderer(r);
-  const float x = cut ? std::trunc(dst.x) : dst.x;
-  const float y = cut ? std::trunc(dst.y) : dst.y;
-  const SDL_FRect partDst{x + static_cast<float>(shiftX), y + static_cast<float>(shiftY),
+  const SDL_FRect partDst{dst.x + static_cast<float>(shiftX), dst.y + static_cast<float>(shiftY),
                           static_cast<float>(part.w), static_cast<float>(part.h)};
   const SDL_Rect partSrc{part.x - im->box.x, part.y - im->box.y, part.w, part.h};
   PrepareTexture(im->texture, transparent);
@@ -522,14 +516,15 @@ int DrawImageQuad(float x1, float y1, float x2, float y2, float x3, float y3, fl
   // texture's mods); blending is on so that the vertex alpha acts. With the
   // transparency flag off the opaque twin at full opacity overwrites.
   const SDL_Color colour{tintR, tintG, tintB, static_cast<Uint8>(blendMode == 1 ? blendOpacity : 255)};
-  const SDL_Vertex v[4] = {
+  SDL_Vertex v[4] = {
       {{x1, y1}, colour, {0.0f, 0.0f}},
       {{x2, y2}, colour, {1.0f, 0.0f}},
       {{x3, y3}, colour, {1.0f, 1.0f}},
       {{x4, y4}, colour, {0.0f, 1.0f}},
   };
-  for (const SDL_Vertex& p : v) {
+  for (SDL_Vertex& p : v) {
     if (!Drawable(p.position.x) || !Drawable(p.position.y)) return 0;
+    p.position = SDL_FPoint{WholePixel(p.position.x), WholePixel(p.position.y)};
   }
   SDL_Texture* t = TextureFor(*im, transparent);
   if (t == nullptr) return 0;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,12 @@ std::vector<uint8_t> Quadrants(int size) {
     }
   }
   return px;
+}
+
+// The colour of pixel (x, y) of a picture `w` pixels wide.
+Rgba PixelOf(const std::vector<uint8_t>& rgba, int w, int x, int y) {
+  const uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+  return {p[0], p[1], p[2], p[3]};
 }
 
 std::vector<uint8_t> Solid(int w, int h, Rgba c) {
@@ -128,6 +135,23 @@ class DrawTest : public ::testing::Test {
 
   void ExpectPixel(int x, int y, Rgba want, int tolerance = 0) {
     EXPECT_TRUE(Near(Pixel(x, y), want, tolerance)) << "at (" << x << "," << y << ")";
+  }
+
+  // Whether every pixel of the box (x0, y0)-(x1, y1), exclusive, has the
+  // colour `want` gives for it.
+  ::testing::AssertionResult BoxIs(int x0, int y0, int x1, int y1, const std::function<Rgba(int, int)>& want) {
+    const auto px = Screen();
+    int wrong = 0;
+    std::string first;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        const uint8_t* p = &px[(y * W + x) * 4];
+        const ::testing::AssertionResult same = Near({p[0], p[1], p[2], p[3]}, want(x, y));
+        if (!same && wrong++ == 0) first = "(" + std::to_string(x) + "," + std::to_string(y) + "): " + same.message();
+      }
+    }
+    if (wrong == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << wrong << " pixels wrong, the first at " << first;
   }
 
   bool ScreenIsBlack() {
@@ -328,6 +352,68 @@ TEST_F(DrawTest, MirroredDrawStaysInTheSameRectangle) {
   ExpectPixel(13, 23, Blue);
   ExpectPixel(9, 20, Black);
   ExpectPixel(14, 20, Black);
+}
+
+// A picture with a colour of its own in every pixel.
+std::vector<uint8_t> EveryPixelItsOwn(int w, int h) {
+  std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+      p[0] = static_cast<uint8_t>(30 + 28 * x);
+      p[1] = static_cast<uint8_t>(20 + 40 * y);
+      p[2] = 150;
+      p[3] = 255;
+    }
+  }
+  return px;
+}
+
+// A position is rounded down to the whole pixel, the same way on both sides
+// of 0: a picture moving left across the screen's edge goes on moving a
+// pixel each whole pixel of its position, it never stays on column 0.
+TEST_F(DrawTest, FractionalPositionsRoundDownToWholePixels) {
+  const auto picturePixels = EveryPixelItsOwn(4, 2);
+  const std::string path = (dir_ / "four-by-two.png").string();
+  ASSERT_TRUE(WritePng(path, 4, 2, picturePixels));
+  const int picture = LoadImageFile(path.c_str(), 0);
+  ASSERT_GT(picture, 0);
+  struct Op {
+    const char* name;
+    bool mirrored;
+    int (*draw)(float x, float y, int image);
+  };
+  const Op ops[] = {
+      {"float", false, [](float x, float y, int im) { return DrawImageFloat(x, y, im, 1); }},
+      {"mirrored", true, [](float x, float y, int im) { return DrawImageMirrored(x, y, im, 1); }},
+      {"part", false, [](float x, float y, int im) { return DrawImagePart(x, y, 0, 0, 4, 2, im, 1, 0); }},
+      {"part, mirrored", true, [](float x, float y, int im) { return DrawImagePart(x, y, 0, 0, 4, 2, im, 1, 1); }},
+      {"turned by 0 about its centre",
+       false, [](float x, float y, int im) { return DrawImageRotated(x + 2.0f, y + 1.0f, 1.0, 0.0, im, 1, 0); }},
+      {"quad", false, [](float x, float y, int im) { return DrawImageQuad(x, y, x + 4, y, x + 4, y + 2, x, y + 2, im, 1); }},
+  };
+  struct Position {
+    float x, y;
+    int left, top;  // the screen pixel of the picture's top-left pixel
+  };
+  const Position positions[] = {
+      {10.5f, 20.5f, 10, 20},  {10.75f, 20.25f, 10, 20}, {0.5f, 20.0f, 0, 20},
+      {0.0f, 20.0f, 0, 20},    {-0.25f, 20.0f, -1, 20},  {-0.5f, 20.5f, -1, 20},
+      {-1.0f, 20.0f, -1, 20},  {-1.5f, 20.0f, -2, 20},   {-2.0f, 20.0f, -2, 20},
+      {5.5f, -0.5f, 5, -1},    {5.0f, -1.75f, 5, -2},    {-3.5f, -0.5f, -4, -1},
+  };
+  for (const Op& op : ops) {
+    for (const Position& at : positions) {
+      SCOPED_TRACE(std::string(op.name) + " at (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ")");
+      ClearDrawTarget();
+      ASSERT_EQ(op.draw(at.x, at.y, picture), 0);
+      EXPECT_TRUE(BoxIs(0, 0, 16, 24, [&](int x, int y) {
+        const int px = x - at.left, py = y - at.top;
+        if (px < 0 || px >= 4 || py < 0 || py >= 2) return Black;
+        return PixelOf(picturePixels, 4, op.mirrored ? 3 - px : px, py);
+      }));
+    }
+  }
 }
 
 TEST_F(DrawTest, StretchedDrawFillsTheRectangleExclusiveOfItsEnd) {
