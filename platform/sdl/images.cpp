@@ -13,13 +13,11 @@
 //   opaque twin for it (the same colours, alpha 255), made from the file on
 //   the first such draw; most pictures are never drawn that way.
 #include <SDL.h>
-#include <png.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -28,6 +26,7 @@
 #include "platform/harness.h"
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
+#include "platform/sdl/png_decode.h"
 
 namespace {
 
@@ -99,66 +98,6 @@ SDL_Texture* MakeTexture(SDL_Renderer* r, const uint8_t* rgba, int w, int h, int
     return nullptr;
   }
   return t;
-}
-
-// Decoded pixels: 8-bit straight RGBA, left uninitialised until the decoder
-// writes them (a zero fill would only touch every page once more).
-struct Pixels {
-  std::unique_ptr<uint8_t[]> data;
-  size_t size = 0;
-  int width = 0;
-  int height = 0;
-};
-
-// Decodes a PNG held in memory.
-// The largest picture the game takes: 16 million pixels (64 MB decoded), no
-// side above 16384. A bigger claim is a broken or hostile file.
-constexpr uint64_t MaxPicturePixels = 16u * 1024u * 1024u;
-constexpr uint32_t MaxPictureSide = 16384;
-
-// Whether every chunk of the PNG fits in the bytes there are: libpng would
-// otherwise allocate what a chunk's length claims before finding it missing.
-bool ChunksFit(const std::vector<uint8_t>& bytes) {
-  static const uint8_t signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
-  if (bytes.size() < 8 || std::memcmp(bytes.data(), signature, 8) != 0) return false;
-  size_t at = 8;
-  while (at + 12 <= bytes.size()) {
-    const uint8_t* p = bytes.data() + at;
-    uint64_t length = static_cast<uint64_t>(p[0]) << 24 | static_cast<uint64_t>(p[1]) << 16 |
-                      static_cast<uint64_t>(p[2]) << 8 | p[3];
-    if (length > bytes.size() - at - 12) return false;
-    if (std::memcmp(p + 4, "IEND", 4) == 0) return true;
-    at += 12 + static_cast<size_t>(length);
-  }
-  return false;
-}
-
-bool DecodePng(const std::vector<uint8_t>& bytes, Pixels& out) {
-  if (bytes.empty() || !ChunksFit(bytes)) return false;
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
-  image.format = PNG_FORMAT_RGBA;
-  if (image.width == 0 || image.height == 0 || image.width > MaxPictureSide ||
-      image.height > MaxPictureSide ||
-      static_cast<uint64_t>(image.width) * image.height > MaxPicturePixels) {
-    png_image_free(&image);
-    return false;
-  }
-  out.size = PNG_IMAGE_SIZE(image);
-  out.data.reset(new (std::nothrow) uint8_t[out.size]);
-  if (out.data == nullptr) {
-    png_image_free(&image);
-    return false;
-  }
-  if (!png_image_finish_read(&image, nullptr, out.data.get(), 0, nullptr)) {
-    png_image_free(&image);
-    return false;
-  }
-  out.width = static_cast<int>(image.width);
-  out.height = static_cast<int>(image.height);
-  return true;
 }
 
 bool ReadAndDecode(const char* path, Pixels& out) {

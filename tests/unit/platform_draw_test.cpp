@@ -184,6 +184,83 @@ TEST_F(DrawTest, LoadedImagesHaveDistinctPositiveHandlesAndTheirSizes) {
   EXPECT_EQ(h, 1);
 }
 
+// A PNG of `depth` 8 or 16 bits whose every pixel holds `samples` (the
+// 16-bit values; an 8-bit file stores their high bytes), with a gamma chunk
+// when `gamma` is above 0.
+bool WriteDeepPng(const std::string& path, int depth, int colourType, const std::vector<uint16_t>& samples,
+                  double gamma, bool interlaced) {
+  constexpr int Width = 3, Height = 2;
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  std::vector<png_byte> row;
+  for (int x = 0; x < Width; ++x) {
+    for (uint16_t v : samples) {
+      row.push_back(static_cast<png_byte>(v >> 8));
+      if (depth == 16) row.push_back(static_cast<png_byte>(v & 0xFF));
+    }
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, Width, Height, depth, colourType,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (gamma > 0) png_set_gAMA(png, info, gamma);
+  png_write_info(png, info);
+  std::vector<png_bytep> rows(Height, row.data());
+  png_write_image(png, rows.data());
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0;
+}
+
+// A 16-bit picture draws the colours it stores: the high byte of each value,
+// exactly as the 8-bit picture of those bytes draws. A gamma chunk acts the
+// same at both depths: marked 1/2.2 (the screen's) the stored colours are
+// drawn, marked linear (1.0) they are converted, 128 to 186.
+TEST_F(DrawTest, SixteenBitPicturesDrawTheirStoredColours) {
+  const uint16_t Full = 0xFFFF;
+  struct Case {
+    const char* name;
+    int colourType;
+    std::vector<uint16_t> samples;
+    double gamma;
+    bool interlaced;
+    Rgba drawn;  // on black, with the transparency flag on
+  };
+  const Case cases[] = {
+      {"RGBA, no gamma chunk", PNG_COLOR_TYPE_RGBA, {128 * 257, 64 * 257, 200 * 257, Full}, 0, false, {128, 64, 200, 255}},
+      {"RGBA, high bytes only", PNG_COLOR_TYPE_RGBA, {0x8000, 0x4000, 0xC800, 0xFF00}, 0, false, {128, 64, 200, 255}},
+      {"RGB", PNG_COLOR_TYPE_RGB, {128 * 257, 64 * 257, 200 * 257}, 0, false, {128, 64, 200, 255}},
+      {"grey and alpha", PNG_COLOR_TYPE_GRAY_ALPHA, {0x8012, Full}, 0, false, {128, 128, 128, 255}},
+      {"RGBA, interlaced", PNG_COLOR_TYPE_RGBA, {128 * 257, 64 * 257, 200 * 257, Full}, 0, true, {128, 64, 200, 255}},
+      {"RGBA at half alpha", PNG_COLOR_TYPE_RGBA, {128 * 257, 64 * 257, 200 * 257, 0x8080}, 0, false, {64, 32, 100, 255}},
+      {"gamma 1/2.2", PNG_COLOR_TYPE_RGBA, {128 * 257, 64 * 257, 200 * 257, Full}, 1 / 2.2, false, {128, 64, 200, 255}},
+      {"gamma 1.0", PNG_COLOR_TYPE_RGBA, {128 * 257, 64 * 257, 200 * 257, Full}, 1.0, false, {186, 136, 228, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rgba drawn[2];
+    for (int depth : {16, 8}) {
+      const std::string path = (dir_ / ("deep" + std::to_string(depth) + ".png")).string();
+      ASSERT_TRUE(WriteDeepPng(path, depth, c.colourType, c.samples, c.gamma, c.interlaced));
+      const int picture = LoadImageFile(path.c_str(), 0);
+      ASSERT_GT(picture, 0);
+      ClearDrawTarget();
+      ASSERT_EQ(DrawImageInt(10, 10, picture, 1), 0);
+      drawn[depth == 8] = Pixel(12, 11);
+      ReleaseImage(picture);
+    }
+    EXPECT_TRUE(Near(drawn[0], c.drawn)) << "16-bit";
+    EXPECT_TRUE(Near(drawn[0], drawn[1])) << "16-bit against 8-bit";
+  }
+}
+
 TEST_F(DrawTest, BadImageFilesGiveMinusOne) {
   // Not a PNG at all.
   std::string text = (dir_ / "notapng.png").string();
