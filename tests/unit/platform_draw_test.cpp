@@ -538,6 +538,45 @@ TEST_F(DrawTest, PartDrawsTheSourceRectangleMirroredOrNot) {
   ExpectPixel(30, 34, Black);
 }
 
+// The part drawn is the rectangle asked for, wherever it lies in the picture
+// and whatever its shape (the ready banner slides in as its two halves).
+TEST_F(DrawTest, PartShowsExactlyTheRectangleAskedFor) {
+  constexpr int PicW = 8, PicH = 6;
+  const auto picturePixels = EveryPixelItsOwn(PicW, PicH);
+  const std::string path = (dir_ / "every-pixel.png").string();
+  ASSERT_TRUE(WritePng(path, PicW, PicH, picturePixels));
+  const int picture = LoadImageFile(path.c_str(), 0);
+  ASSERT_GT(picture, 0);
+  struct Case {
+    const char* name;
+    int srcX, srcY, width, height, mirror;
+  };
+  const Case cases[] = {
+      {"the top half", 0, 0, 8, 3, 0},
+      {"the bottom half", 0, 3, 8, 3, 0},
+      {"the top-left corner", 0, 0, 3, 2, 0},
+      {"a wide strip inside", 1, 1, 5, 2, 0},
+      {"a wide strip inside, mirrored", 1, 2, 6, 1, 1},
+      {"a tall strip inside", 2, 1, 2, 4, 0},
+      {"a tall strip inside, mirrored", 2, 1, 2, 4, 1},
+      {"running off the right and the bottom", 6, 4, 4, 4, 0},
+      {"starting left of and above the picture", -2, -1, 4, 3, 0},
+  };
+  constexpr int X = 30, Y = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearDrawTarget();
+    ASSERT_EQ(DrawImagePart(X, Y, c.srcX, c.srcY, c.width, c.height, picture, 1, c.mirror), 0);
+    EXPECT_TRUE(BoxIs(X - 4, Y - 4, X + 14, Y + 12, [&](int x, int y) {
+      const int i = x - X, j = y - Y;
+      const int px = c.srcX + (c.mirror ? c.width - 1 - i : i), py = c.srcY + j;
+      const bool asked = i >= 0 && i < c.width && j >= 0 && j < c.height;
+      const bool inPicture = px >= 0 && px < PicW && py >= 0 && py < PicH;
+      return asked && inPicture ? PixelOf(picturePixels, PicW, px, py) : Black;
+    }));
+  }
+}
+
 // ---- rotation ---------------------------------------------------------------------
 
 TEST_F(DrawTest, PositiveAngleTurnsClockwiseAboutTheCentre) {
