@@ -383,7 +383,9 @@ TEST_F(PlatformSound, LoopStartIsTheSameMomentOfThePieceAtAnyRate) {
     const double firstMs = first * 1000.0 / MixerRate, gapMs = (again - first) * 1000.0 / MixerRate;
     EXPECT_NEAR(firstMs, 500.0, 2.0);
     EXPECT_LT(again, frames) << "no silence after the end, or no tone after it";
-    if (again < frames) EXPECT_NEAR(gapMs, 1000.0 - c.loopStartMs, 2.0);
+    if (again < frames) {
+      EXPECT_NEAR(gapMs, 1000.0 - c.loopStartMs, 2.0);
+    }
     AudioShutdown();
   }
 }
