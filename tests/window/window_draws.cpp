@@ -135,15 +135,15 @@ std::vector<Draw> Sheet() {
   const std::vector<Draw> kinds = {
       {Op::Float, Tile, 0, 0},
       {Op::Float, Holes, 0, 0},
-      {Op::Float, Holes, 0, 0, 0},
+      {Op::Float, Holes, 0, 0, 0},  // transparency off: the holes' colours show
       {Op::Mirrored, Tile, 0, 0},
       {Op::Mirrored, Holes, 0, 0},
-      {Op::Part, Banner, 0, 0, 1, 0, 1, 1, 5, 2},
-      {Op::Part, Banner, 0, 0, 1, 1, 2, 1, 3, 4},
-      {Op::Part, Banner, 0, 0, 1, 0, 0, 0, 8, 3},
-      {Op::Part, Banner, 0, 0, 1, 0, 0, 3, 8, 3},
+      {Op::Part, Banner, 0, 0, 1, 0, 1, 1, 5, 2},  // a wide strip inside
+      {Op::Part, Banner, 0, 0, 1, 1, 2, 1, 3, 4},  // a tall strip inside, mirrored
+      {Op::Part, Banner, 0, 0, 1, 0, 0, 0, 8, 3},  // the top half
+      {Op::Part, Banner, 0, 0, 1, 0, 0, 3, 8, 3},  // the bottom half
       {Op::TurnedByZero, Tile, 0, 0},
-      {Op::TurnedByZero, Holes, 0, 0, 1, 1},
+      {Op::TurnedByZero, Holes, 0, 0, 1, 1},  // mirrored
       {Op::Quad, Tile, 0, 0},
       {Op::Quad, Banner, 0, 0},
       {Op::Stretched, Holes, 0, 0},
