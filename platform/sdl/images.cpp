@@ -13,13 +13,11 @@
 //   opaque twin for it (the same colours, alpha 255), made from the file on
 //   the first such draw; most pictures are never drawn that way.
 #include <SDL.h>
-#include <png.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -28,6 +26,7 @@
 #include "platform/harness.h"
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
+#include "platform/sdl/png_decode.h"
 
 namespace {
 
@@ -101,66 +100,6 @@ SDL_Texture* MakeTexture(SDL_Renderer* r, const uint8_t* rgba, int w, int h, int
   return t;
 }
 
-// Decoded pixels: 8-bit straight RGBA, left uninitialised until the decoder
-// writes them (a zero fill would only touch every page once more).
-struct Pixels {
-  std::unique_ptr<uint8_t[]> data;
-  size_t size = 0;
-  int width = 0;
-  int height = 0;
-};
-
-// Decodes a PNG held in memory.
-// The largest picture the game takes: 16 million pixels (64 MB decoded), no
-// side above 16384. A bigger claim is a broken or hostile file.
-constexpr uint64_t MaxPicturePixels = 16u * 1024u * 1024u;
-constexpr uint32_t MaxPictureSide = 16384;
-
-// Whether every chunk of the PNG fits in the bytes there are: libpng would
-// otherwise allocate what a chunk's length claims before finding it missing.
-bool ChunksFit(const std::vector<uint8_t>& bytes) {
-  static const uint8_t signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
-  if (bytes.size() < 8 || std::memcmp(bytes.data(), signature, 8) != 0) return false;
-  size_t at = 8;
-  while (at + 12 <= bytes.size()) {
-    const uint8_t* p = bytes.data() + at;
-    uint64_t length = static_cast<uint64_t>(p[0]) << 24 | static_cast<uint64_t>(p[1]) << 16 |
-                      static_cast<uint64_t>(p[2]) << 8 | p[3];
-    if (length > bytes.size() - at - 12) return false;
-    if (std::memcmp(p + 4, "IEND", 4) == 0) return true;
-    at += 12 + static_cast<size_t>(length);
-  }
-  return false;
-}
-
-bool DecodePng(const std::vector<uint8_t>& bytes, Pixels& out) {
-  if (bytes.empty() || !ChunksFit(bytes)) return false;
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
-  image.format = PNG_FORMAT_RGBA;
-  if (image.width == 0 || image.height == 0 || image.width > MaxPictureSide ||
-      image.height > MaxPictureSide ||
-      static_cast<uint64_t>(image.width) * image.height > MaxPicturePixels) {
-    png_image_free(&image);
-    return false;
-  }
-  out.size = PNG_IMAGE_SIZE(image);
-  out.data.reset(new (std::nothrow) uint8_t[out.size]);
-  if (out.data == nullptr) {
-    png_image_free(&image);
-    return false;
-  }
-  if (!png_image_finish_read(&image, nullptr, out.data.get(), 0, nullptr)) {
-    png_image_free(&image);
-    return false;
-  }
-  out.width = static_cast<int>(image.width);
-  out.height = static_cast<int>(image.height);
-  return true;
-}
-
 bool ReadAndDecode(const char* path, Pixels& out) {
   std::vector<uint8_t> bytes;
   return backend::ReadWholeFile(path, bytes) && DecodePng(bytes, out);
@@ -212,17 +151,15 @@ SDL_Texture* TextureFor(Image& im, int transparent) {
 // (anything beyond would be far off the screen; SDL turns floats into ints).
 bool Drawable(float v) { return std::isfinite(v) && std::fabs(v) <= 1.0e7f; }
 
-// Whether the renderer draws in software, which cuts a copy's position to
-// whole pixels towards zero before drawing.
-bool SoftwareRenderer(SDL_Renderer* r) {
-  static SDL_Renderer* known = nullptr;
-  static bool software = false;
-  if (r != known) {
-    SDL_RendererInfo info;
-    software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    known = r;
-  }
-  return software;
+// Every drawn rectangle and every corner of a quad goes to the renderer on
+// whole pixels, rounded down: the software renderer would cut a position
+// towards zero (a picture moving across 0 would stay there for two pixels'
+// worth of movement) and a GPU renderer would sample the picture between
+// its pixels at a half-pixel position (a column dropped, another doubled).
+float WholePixel(float v) { return std::floor(v); }
+
+SDL_FRect OnWholePixels(const SDL_FRect& r) {
+  return SDL_FRect{WholePixel(r.x), WholePixel(r.y), WholePixel(r.w), WholePixel(r.h)};
 }
 
 // Sets the blend settings of a draw on `t`, explicitly every time (textures
@@ -243,16 +180,17 @@ void Copy(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* src, const SDL_FRect&
   }
 }
 
-// Draws the source rectangle `src` of an image (null: all of it) onto `dst`,
-// turned by `degrees` clockwise about the centre of `dst`.
-int Draw(int handle, int transparent, const SDL_Rect* src, const SDL_FRect& dst, double degrees,
+// Draws the source rectangle `src` of an image (null: all of it) onto `asked`
+// put on whole pixels, turned by `degrees` clockwise about its centre.
+int Draw(int handle, int transparent, const SDL_Rect* src, const SDL_FRect& asked, double degrees,
          SDL_RendererFlip flip) {
   Image* im = FindImage(handle);
   if (im == nullptr) return -1;
   SDL_Renderer* r = backend::Renderer();
   if (r == nullptr || !backend::DrawingEnabled()) return 0;
+  if (!Drawable(asked.x) || !Drawable(asked.y) || !Drawable(asked.w) || !Drawable(asked.h)) return 0;
+  const SDL_FRect dst = OnWholePixels(asked);
   if (!(dst.w > 0.0f) || !(dst.h > 0.0f)) return 0;
-  if (!Drawable(dst.x) || !Drawable(dst.y) || !Drawable(dst.w) || !Drawable(dst.h)) return 0;
 
   const SDL_Rect whole{0, 0, im->width, im->height};
   const SDL_Rect wanted = src != nullptr ? *src : whole;
@@ -272,12 +210,7 @@ int Draw(int handle, int transparent, const SDL_Rect* src, const SDL_FRect& dst,
   if (im->texture == nullptr || !SDL_IntersectRect(&wanted, &im->box, &part)) return 0;
   const int shiftX = flip == SDL_FLIP_HORIZONTAL ? (wanted.x + wanted.w) - (part.x + part.w) : part.x - wanted.x;
   const int shiftY = part.y - wanted.y;
-  // The software renderer places the whole rectangle at its position cut
-  // towards zero; the part keeps its distance from that pixel.
-  const bool cut = SoftwareRenderer(r);
-  const float x = cut ? std::trunc(dst.x) : dst.x;
-  const float y = cut ? std::trunc(dst.y) : dst.y;
-  const SDL_FRect partDst{x + static_cast<float>(shiftX), y + static_cast<float>(shiftY),
+  const SDL_FRect partDst{dst.x + static_cast<float>(shiftX), dst.y + static_cast<float>(shiftY),
                           static_cast<float>(part.w), static_cast<float>(part.h)};
   const SDL_Rect partSrc{part.x - im->box.x, part.y - im->box.y, part.w, part.h};
   PrepareTexture(im->texture, transparent);
@@ -522,14 +455,15 @@ int DrawImageQuad(float x1, float y1, float x2, float y2, float x3, float y3, fl
   // texture's mods); blending is on so that the vertex alpha acts. With the
   // transparency flag off the opaque twin at full opacity overwrites.
   const SDL_Color colour{tintR, tintG, tintB, static_cast<Uint8>(blendMode == 1 ? blendOpacity : 255)};
-  const SDL_Vertex v[4] = {
+  SDL_Vertex v[4] = {
       {{x1, y1}, colour, {0.0f, 0.0f}},
       {{x2, y2}, colour, {1.0f, 0.0f}},
       {{x3, y3}, colour, {1.0f, 1.0f}},
       {{x4, y4}, colour, {0.0f, 1.0f}},
   };
-  for (const SDL_Vertex& p : v) {
+  for (SDL_Vertex& p : v) {
     if (!Drawable(p.position.x) || !Drawable(p.position.y)) return 0;
+    p.position = SDL_FPoint{WholePixel(p.position.x), WholePixel(p.position.y)};
   }
   SDL_Texture* t = TextureFor(*im, transparent);
   if (t == nullptr) return 0;

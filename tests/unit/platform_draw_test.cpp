@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,12 @@ std::vector<uint8_t> Quadrants(int size) {
     }
   }
   return px;
+}
+
+// The colour of pixel (x, y) of a picture `w` pixels wide.
+Rgba PixelOf(const std::vector<uint8_t>& rgba, int w, int x, int y) {
+  const uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+  return {p[0], p[1], p[2], p[3]};
 }
 
 std::vector<uint8_t> Solid(int w, int h, Rgba c) {
@@ -130,6 +137,23 @@ class DrawTest : public ::testing::Test {
     EXPECT_TRUE(Near(Pixel(x, y), want, tolerance)) << "at (" << x << "," << y << ")";
   }
 
+  // Whether every pixel of the box (x0, y0)-(x1, y1), exclusive, has the
+  // colour `want` gives for it.
+  ::testing::AssertionResult BoxIs(int x0, int y0, int x1, int y1, const std::function<Rgba(int, int)>& want) {
+    const auto px = Screen();
+    int wrong = 0;
+    std::string first;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        const uint8_t* p = &px[(y * W + x) * 4];
+        const ::testing::AssertionResult same = Near({p[0], p[1], p[2], p[3]}, want(x, y));
+        if (!same && wrong++ == 0) first = "(" + std::to_string(x) + "," + std::to_string(y) + "): " + same.message();
+      }
+    }
+    if (wrong == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << wrong << " pixels wrong, the first at " << first;
+  }
+
   bool ScreenIsBlack() {
     auto px = Screen();
     for (int i = 0; i < W * H; ++i)
@@ -158,6 +182,83 @@ TEST_F(DrawTest, LoadedImagesHaveDistinctPositiveHandlesAndTheirSizes) {
   ASSERT_EQ(QueryImageSize(seeThrough_, &w, &h), 0);
   EXPECT_EQ(w, 2);
   EXPECT_EQ(h, 1);
+}
+
+// A PNG of `depth` 8 or 16 bits whose every pixel holds `samples` (the
+// 16-bit values; an 8-bit file stores their high bytes), with a gamma chunk
+// when `gamma` is above 0.
+bool WriteDeepPng(const std::string& path, int depth, int colourType, const std::vector<uint16_t>& samples,
+                  double gamma, bool interlaced) {
+  constexpr int Width = 3, Height = 2;
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  std::vector<png_byte> row;
+  for (int x = 0; x < Width; ++x) {
+    for (uint16_t v : samples) {
+      row.push_back(static_cast<png_byte>(v >> 8));
+      if (depth == 16) row.push_back(static_cast<png_byte>(v & 0xFF));
+    }
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, Width, Height, depth, colourType,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (gamma > 0) png_set_gAMA(png, info, gamma);
+  png_write_info(png, info);
+  std::vector<png_bytep> rows(Height, row.data());
+  png_write_image(png, rows.data());
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0;
+}
+
+// A 16-bit picture draws the colours it stores: the high byte of each value,
+// exactly as the 8-bit picture of those bytes draws. A gamma chunk acts the
+// same at both depths: marked 1/2.2 (the screen's) the stored colours are
+// drawn, marked linear (1.0) they are converted, 128 to 186.
+TEST_F(DrawTest, SixteenBitPicturesDrawTheirStoredColours) {
+  const uint16_t Full = 0xFFFF;
+  struct Case {
+    const char* name;
+    int colourType;
+    std::vector<uint16_t> samples;
+    double gamma;
+    bool interlaced;
+    Rgba drawn;  // on black, with the transparency flag on
+  };
+  const Case cases[] = {
+      {"RGBA, no gamma chunk", PNG_COLOR_TYPE_RGBA, {128 * 257, 64 * 257, 200 * 257, Full}, 0, false, {128, 64, 200, 255}},
+      {"RGBA, high bytes only", PNG_COLOR_TYPE_RGBA, {0x8000, 0x4000, 0xC800, 0xFF00}, 0, false, {128, 64, 200, 255}},
+      {"RGB", PNG_COLOR_TYPE_RGB, {128 * 257, 64 * 257, 200 * 257}, 0, false, {128, 64, 200, 255}},
+      {"grey and alpha", PNG_COLOR_TYPE_GRAY_ALPHA, {0x8012, Full}, 0, false, {128, 128, 128, 255}},
+      {"RGBA, interlaced", PNG_COLOR_TYPE_RGBA, {128 * 257, 64 * 257, 200 * 257, Full}, 0, true, {128, 64, 200, 255}},
+      {"RGBA at half alpha", PNG_COLOR_TYPE_RGBA, {128 * 257, 64 * 257, 200 * 257, 0x8080}, 0, false, {64, 32, 100, 255}},
+      {"gamma 1/2.2", PNG_COLOR_TYPE_RGBA, {128 * 257, 64 * 257, 200 * 257, Full}, 1 / 2.2, false, {128, 64, 200, 255}},
+      {"gamma 1.0", PNG_COLOR_TYPE_RGBA, {128 * 257, 64 * 257, 200 * 257, Full}, 1.0, false, {186, 136, 228, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rgba drawn[2];
+    for (int depth : {16, 8}) {
+      const std::string path = (dir_ / ("deep" + std::to_string(depth) + ".png")).string();
+      ASSERT_TRUE(WriteDeepPng(path, depth, c.colourType, c.samples, c.gamma, c.interlaced));
+      const int picture = LoadImageFile(path.c_str(), 0);
+      ASSERT_GT(picture, 0);
+      ClearDrawTarget();
+      ASSERT_EQ(DrawImageInt(10, 10, picture, 1), 0);
+      drawn[depth == 8] = Pixel(12, 11);
+      ReleaseImage(picture);
+    }
+    EXPECT_TRUE(Near(drawn[0], c.drawn)) << "16-bit";
+    EXPECT_TRUE(Near(drawn[0], drawn[1])) << "16-bit against 8-bit";
+  }
 }
 
 TEST_F(DrawTest, BadImageFilesGiveMinusOne) {
@@ -330,6 +431,68 @@ TEST_F(DrawTest, MirroredDrawStaysInTheSameRectangle) {
   ExpectPixel(14, 20, Black);
 }
 
+// A picture with a colour of its own in every pixel.
+std::vector<uint8_t> EveryPixelItsOwn(int w, int h) {
+  std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+      p[0] = static_cast<uint8_t>(30 + 28 * x);
+      p[1] = static_cast<uint8_t>(20 + 40 * y);
+      p[2] = 150;
+      p[3] = 255;
+    }
+  }
+  return px;
+}
+
+// A position is rounded down to the whole pixel, the same way on both sides
+// of 0: a picture moving left across the screen's edge goes on moving a
+// pixel each whole pixel of its position, it never stays on column 0.
+TEST_F(DrawTest, FractionalPositionsRoundDownToWholePixels) {
+  const auto picturePixels = EveryPixelItsOwn(4, 2);
+  const std::string path = (dir_ / "four-by-two.png").string();
+  ASSERT_TRUE(WritePng(path, 4, 2, picturePixels));
+  const int picture = LoadImageFile(path.c_str(), 0);
+  ASSERT_GT(picture, 0);
+  struct Op {
+    const char* name;
+    bool mirrored;
+    int (*draw)(float x, float y, int image);
+  };
+  const Op ops[] = {
+      {"float", false, [](float x, float y, int im) { return DrawImageFloat(x, y, im, 1); }},
+      {"mirrored", true, [](float x, float y, int im) { return DrawImageMirrored(x, y, im, 1); }},
+      {"part", false, [](float x, float y, int im) { return DrawImagePart(x, y, 0, 0, 4, 2, im, 1, 0); }},
+      {"part, mirrored", true, [](float x, float y, int im) { return DrawImagePart(x, y, 0, 0, 4, 2, im, 1, 1); }},
+      {"turned by 0 about its centre",
+       false, [](float x, float y, int im) { return DrawImageRotated(x + 2.0f, y + 1.0f, 1.0, 0.0, im, 1, 0); }},
+      {"quad", false, [](float x, float y, int im) { return DrawImageQuad(x, y, x + 4, y, x + 4, y + 2, x, y + 2, im, 1); }},
+  };
+  struct Position {
+    float x, y;
+    int left, top;  // the screen pixel of the picture's top-left pixel
+  };
+  const Position positions[] = {
+      {10.5f, 20.5f, 10, 20},  {10.75f, 20.25f, 10, 20}, {0.5f, 20.0f, 0, 20},
+      {0.0f, 20.0f, 0, 20},    {-0.25f, 20.0f, -1, 20},  {-0.5f, 20.5f, -1, 20},
+      {-1.0f, 20.0f, -1, 20},  {-1.5f, 20.0f, -2, 20},   {-2.0f, 20.0f, -2, 20},
+      {5.5f, -0.5f, 5, -1},    {5.0f, -1.75f, 5, -2},    {-3.5f, -0.5f, -4, -1},
+  };
+  for (const Op& op : ops) {
+    for (const Position& at : positions) {
+      SCOPED_TRACE(std::string(op.name) + " at (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ")");
+      ClearDrawTarget();
+      ASSERT_EQ(op.draw(at.x, at.y, picture), 0);
+      EXPECT_TRUE(BoxIs(0, 0, 16, 24, [&](int x, int y) {
+        const int px = x - at.left, py = y - at.top;
+        if (px < 0 || px >= 4 || py < 0 || py >= 2) return Black;
+        return PixelOf(picturePixels, 4, op.mirrored ? 3 - px : px, py);
+      }));
+    }
+  }
+}
+
 TEST_F(DrawTest, StretchedDrawFillsTheRectangleExclusiveOfItsEnd) {
   ASSERT_EQ(DrawImageStretchedInt(50, 60, 58, 68, quad4_, 1), 0);
   ExpectPixel(50, 60, Red);
@@ -373,6 +536,45 @@ TEST_F(DrawTest, PartDrawsTheSourceRectangleMirroredOrNot) {
   ExpectPixel(30, 30, Blue);
   ExpectPixel(37, 33, White);
   ExpectPixel(30, 34, Black);
+}
+
+// The part drawn is the rectangle asked for, wherever it lies in the picture
+// and whatever its shape (the ready banner slides in as its two halves).
+TEST_F(DrawTest, PartShowsExactlyTheRectangleAskedFor) {
+  constexpr int PicW = 8, PicH = 6;
+  const auto picturePixels = EveryPixelItsOwn(PicW, PicH);
+  const std::string path = (dir_ / "every-pixel.png").string();
+  ASSERT_TRUE(WritePng(path, PicW, PicH, picturePixels));
+  const int picture = LoadImageFile(path.c_str(), 0);
+  ASSERT_GT(picture, 0);
+  struct Case {
+    const char* name;
+    int srcX, srcY, width, height, mirror;
+  };
+  const Case cases[] = {
+      {"the top half", 0, 0, 8, 3, 0},
+      {"the bottom half", 0, 3, 8, 3, 0},
+      {"the top-left corner", 0, 0, 3, 2, 0},
+      {"a wide strip inside", 1, 1, 5, 2, 0},
+      {"a wide strip inside, mirrored", 1, 2, 6, 1, 1},
+      {"a tall strip inside", 2, 1, 2, 4, 0},
+      {"a tall strip inside, mirrored", 2, 1, 2, 4, 1},
+      {"running off the right and the bottom", 6, 4, 4, 4, 0},
+      {"starting left of and above the picture", -2, -1, 4, 3, 0},
+  };
+  constexpr int X = 30, Y = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearDrawTarget();
+    ASSERT_EQ(DrawImagePart(X, Y, c.srcX, c.srcY, c.width, c.height, picture, 1, c.mirror), 0);
+    EXPECT_TRUE(BoxIs(X - 4, Y - 4, X + 14, Y + 12, [&](int x, int y) {
+      const int i = x - X, j = y - Y;
+      const int px = c.srcX + (c.mirror ? c.width - 1 - i : i), py = c.srcY + j;
+      const bool asked = i >= 0 && i < c.width && j >= 0 && j < c.height;
+      const bool inPicture = px >= 0 && px < PicW && py >= 0 && py < PicH;
+      return asked && inPicture ? PixelOf(picturePixels, PicW, px, py) : Black;
+    }));
+  }
 }
 
 // ---- rotation ---------------------------------------------------------------------

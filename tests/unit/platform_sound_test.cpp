@@ -348,6 +348,50 @@ TEST_F(PlatformSound, MusicAtAnotherRateAndMonoIsConvertedAndLoops) {
   EXPECT_FALSE(AllZero(Pull(2000)));
 }
 
+// The loop start is a moment of the piece, whatever its rate: a piece that is
+// silent for its first half loops back to the same silence at 22050 Hz as at
+// the mixer's rate, so the tone comes back after the same time.
+TEST_F(PlatformSound, LoopStartIsTheSameMomentOfThePieceAtAnyRate) {
+  struct Case {
+    int rate, loopStartMs;
+  };
+  const Case cases[] = {{44100, 250}, {22050, 250}, {22050, 400}, {32000, 250}};
+  const int Loud = 4000;  // the tone peaks at 16383
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rate) + " Hz, loop start " + std::to_string(c.loopStartMs) + " ms");
+    // One second: silence, then the tone from 500 ms on.
+    Samples piece = Tone(c.rate, 2, c.rate);
+    std::fill(piece.begin(), piece.begin() + c.rate, 0);
+    const std::string path = Write("half-silent-" + std::to_string(c.rate) + ".ogg", EncodeOgg(piece, 2, c.rate));
+    int music = LoadSoundFile(path.c_str(), 1, -1);
+    ASSERT_GT(music, 0);
+    ASSERT_EQ(SetSoundLoopStart(c.loopStartMs, music), 0);
+    ASSERT_EQ(StartSound(music, PlayLooped, 1), 0);
+    const Samples out = Pull(MixerRate * 2);
+    auto loud = [&](size_t frame) { return std::abs(out[frame * 2]) > Loud; };
+    // The tone's first start; the end of the piece (the first 50 ms without
+    // it); the tone's start after the loop.
+    const size_t frames = out.size() / 2, quiet = MixerRate / 20;
+    size_t first = 0;
+    while (first < frames && !loud(first)) ++first;
+    size_t end = first, lastLoud = first;
+    while (end < frames && end - lastLoud < quiet) {
+      if (loud(end)) lastLoud = end;
+      ++end;
+    }
+    size_t again = end;
+    while (again < frames && !loud(again)) ++again;
+    // 500 ms of the piece in, then (1000 - loop start) ms later; within 2 ms.
+    const double firstMs = first * 1000.0 / MixerRate, gapMs = (again - first) * 1000.0 / MixerRate;
+    EXPECT_NEAR(firstMs, 500.0, 2.0);
+    EXPECT_LT(again, frames) << "no silence after the end, or no tone after it";
+    if (again < frames) {
+      EXPECT_NEAR(gapMs, 1000.0 - c.loopStartMs, 2.0);
+    }
+    AudioShutdown();
+  }
+}
+
 TEST_F(PlatformSound, SilentMusicMovesOnWithTime) {
   // A level of 0 mutes the piece but does not pause it.
   Samples straight;

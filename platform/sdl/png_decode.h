@@ -1,0 +1,25 @@
+// PNG pictures decoded into 8-bit straight RGBA.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// Decoded pixels: 8-bit straight RGBA, row by row, left uninitialised until
+// the decoder writes them (a zero fill would only touch every page once more).
+struct Pixels {
+  std::unique_ptr<uint8_t[]> data;
+  size_t size = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// Decodes a PNG held in memory: any colour type and depth, with its alpha
+// (and a transparent colour as alpha). The colours drawn are the stored
+// ones: a 16-bit file gives the high byte of each value, as an 8-bit file of
+// those bytes would. A gamma chunk other than the screen's (sRGB, 1/2.2) has
+// the colours converted from it, at either depth alike: a file marked linear
+// (gamma 1.0) that stores 128 draws it as 186. false for a file that is
+// broken, cut short, or larger than the game takes (over 16 million pixels
+// or 16384 on a side).
+bool DecodePng(const std::vector<uint8_t>& bytes, Pixels& out);
