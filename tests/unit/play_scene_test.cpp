@@ -372,7 +372,7 @@ TEST_F(PlaySceneTest, QuitOnTheTitleEndsTheLoop) {
 // hands out handles from 1 in the order of loading, so the handles show the
 // order in which the start-up loaded them.
 TEST_F(PlaySceneTest, StartUpLoadsSoundsAndPicturesInItsOrder) {
-  fs::current_path(TINDRELLE_DEMO_DATA);
+  fs::current_path(TINDRELLE_TEST_DATA);
   ASSERT_FALSE(fs::exists("config.cfg"));
   ReleaseAllSounds();
   SetHeadless(true);
