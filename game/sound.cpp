@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/load_report.h"
 #include "platform/platform.h"
 
 int32_t SeHandles[SeSlotCount];
@@ -128,9 +129,11 @@ void SaveSettings(const Settings& settings) {
 }
 
 int LoadSounds() {
-  for (int slot : SeLoadOrder) SeHandles[slot] = LoadSoundFile(SeFiles[slot], 3, -1);
+  for (int slot : SeLoadOrder) {
+    SeHandles[slot] = NoteSoundLoad(LoadSoundFile(SeFiles[slot], 3, -1), SeFiles[slot]);
+  }
   for (int slot = 0; slot < BgmSlotCount; ++slot) {
-    BgmHandles[slot] = LoadSoundFile(MusicFiles[slot].path, 3, -1);
+    BgmHandles[slot] = NoteSoundLoad(LoadSoundFile(MusicFiles[slot].path, 3, -1), MusicFiles[slot].path);
     SetSoundLoopStart(MusicFiles[slot].loopStartMs, BgmHandles[slot]);
     if (PumpWindowMessages() == -1 && slot < BgmSlotCount - 1) return -1;
   }
