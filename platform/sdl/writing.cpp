@@ -1,8 +1,8 @@
 // Writing a file whole: whether a temporary file renamed over it changes
 // nothing but its content, and that rename.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <fcntl.h>
 
 #include <cerrno>
 #include <cstdio>
