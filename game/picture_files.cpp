@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "game/load_report.h"
 #include "platform/platform.h"
 
 int FormatPath(char* buffer, const char* format, ...) {
@@ -19,8 +20,8 @@ int FormatPath(char* buffer, const char* format, ...) {
 }
 
 void LoadSprite(SpriteRecord& record, const char* path) {
-  record.handle = LoadImageFile(path, 0);
+  record.handle = NotePictureLoad(LoadImageFile(path, 0), path);
   QueryImageSize(record.handle, &record.width, &record.height);
 }
 
-int LoadPicture(const char* path) { return LoadImageFile(path, 0); }
+int LoadPicture(const char* path) { return NotePictureLoad(LoadImageFile(path, 0), path); }

@@ -2,6 +2,7 @@
 #include "game/scenes.h"
 
 #include "game/input.h"
+#include "game/load_report.h"
 #include "game/menu_scenes.h"
 #include "game/picture_files.h"
 #include "game/scene_kit.h"
@@ -19,7 +20,6 @@ constexpr int ColourDepth = 32;
 constexpr int FramesPerSecond = 60;
 constexpr int GameIconResource = 103;
 constexpr int BackScreen = -2;
-constexpr int NoImageFlags = 0;
 
 // Loads count pictures whose file names carry the numbers first, first + 1, ...
 
@@ -27,7 +27,7 @@ void LoadNumberedImages(int32_t* table, int count, const char* format, int first
   char path[PathCapacity];
   for (int i = 0; i < count; ++i) {
     FormatPath(path, format, first + i);
-    table[i] = LoadImageFile(path, NoImageFlags);
+    table[i] = LoadPicture(path);
   }
 }
 
@@ -61,15 +61,16 @@ int InitGame() {
   SelectDrawTarget(BackScreen);
 
   LoadSettings(GameSettings);
+  BeginLoadReport();
   LoadSounds();
   ApplyVolumes(GameSettings);
 
   LoadNumberedImages(PauseMenuImages, PauseMenuPictureCount, "Image/menu%d.png", 1);
-  TitleImages[0] = LoadImageFile("Image/title1.png", NoImageFlags);
-  TitleImages[1] = LoadImageFile("Image/title2.png", NoImageFlags);
-  TitleImages[2] = LoadImageFile("Image/title3.png", NoImageFlags);
-  TitleImages[3] = LoadImageFile("Image/option_bgm.png", NoImageFlags);
-  TitleImages[4] = LoadImageFile("Image/option_se.png", NoImageFlags);
+  TitleImages[0] = LoadPicture("Image/title1.png");
+  TitleImages[1] = LoadPicture("Image/title2.png");
+  TitleImages[2] = LoadPicture("Image/title3.png");
+  TitleImages[3] = LoadPicture("Image/option_bgm.png");
+  TitleImages[4] = LoadPicture("Image/option_se.png");
   if (PumpWindowMessages() == -1) return -1;
 
   LoadNumberedImages(BgmLevelImages, VolumeLevelCount, "Image/option/option_bgm%02d.png", 0);
@@ -78,12 +79,13 @@ int InitGame() {
 
   LoadNumberedImages(EndingImages, EndingPictureCount, "Image/ending%02d.png", 1);
   LoadNumberedImages(PrologueImages, ProloguePictureCount, "Image/prologue%02d.png", 1);
-  ReadyBanner = LoadImageFile("Image/font_ready.png", NoImageFlags);
-  StageClearBanner = LoadImageFile("Image/font_stageclear.png", NoImageFlags);
-  BlackImage = LoadImageFile("Image/Black.png", NoImageFlags);
+  ReadyBanner = LoadPicture("Image/font_ready.png");
+  StageClearBanner = LoadPicture("Image/font_stageclear.png");
+  BlackImage = LoadPicture("Image/Black.png");
   if (PumpWindowMessages() == -1) return -1;
 
   LoadStageAssets(World);
+  EndLoadReport();
   if (PumpWindowMessages() == -1) return -1;
 
   CurrentScene = SceneTitle;

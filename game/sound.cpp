@@ -1,8 +1,12 @@
 #include "game/sound.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
+#include "game/load_report.h"
 #include "platform/platform.h"
 
 int32_t SeHandles[SeSlotCount];
@@ -13,6 +17,7 @@ Settings EditSettings;
 namespace {
 
 constexpr const char* SettingsFile = "config.cfg";
+constexpr const char* TemporaryFile = "config.cfg.tmp";
 
 // Slots kept in "config.cfg", one per line in this order; slot 4 has no line.
 constexpr int StoredSlots[9] = {0, 1, 2, 3, 5, 6, 7, 8, 9};
@@ -36,6 +41,27 @@ constexpr MusicPiece MusicFiles[BgmSlotCount] = {
     {"Sound/title.ogg", 669},    {"Sound/prologue.ogg", 50},   {"Sound/boss.ogg", 1658},
     {"Sound/ending.ogg", 128622},
 };
+
+// The error of the call that just failed; EIO when it set none.
+int LastError() { return errno != 0 ? errno : EIO; }
+
+// Writes the stored slots into `path` (created or emptied), one per line,
+// each ending in CR LF. 0, or the error that stopped it; `opened` tells
+// whether the file could be opened at all.
+int WriteSettingsLines(const char* path, const Settings& settings, bool& opened) {
+  errno = 0;
+  FILE* out = std::fopen(path, "wb");
+  opened = out != nullptr;
+  if (!opened) return LastError();
+  int error = 0;
+  for (int slot : StoredSlots) {
+    const bool failed = std::fprintf(out, "%d\r\n", static_cast<int>(settings.slot[slot])) < 0;
+    if (failed && error == 0) error = LastError();
+  }
+  if (std::fflush(out) != 0 && error == 0) error = LastError();
+  if (std::fclose(out) != 0 && error == 0) error = LastError();
+  return error;
+}
 
 }  // namespace
 
@@ -79,24 +105,35 @@ void CopySettings(const Settings& source, Settings& destination) {
 }
 
 void SaveSettings(const Settings& settings) {
-  // Written to a temporary file and renamed over the old one, so a failed
-  // write never leaves a truncated config.cfg behind.
-  const char* temporary = "config.cfg.tmp";
-  FILE* out = std::fopen(temporary, "wb");
-  if (!out) return;
-  bool ok = true;
-  for (int i = 0; i < 9; ++i) {
-    if (std::fprintf(out, "%d\r\n", static_cast<int>(settings.slot[StoredSlots[i]])) < 0) ok = false;
+  // Through a temporary file renamed over config.cfg where that changes
+  // nothing but its content, so a write that fails leaves the old file whole.
+  // Anywhere else (a link, a folder the player may not write, a file they may
+  // not write...) config.cfg is written in place: the settings are saved
+  // exactly when it can be opened for writing, into the file it leads to.
+  int error = 0;
+  bool opened = false;
+  if (MayReplaceByRename(SettingsFile)) {
+    error = WriteSettingsLines(TemporaryFile, settings, opened);
+    if (error == 0) error = RenameOver(TemporaryFile, SettingsFile);
+    if (error == 0) return;
+    if (opened) std::remove(TemporaryFile);
   }
-  if (std::fflush(out) != 0) ok = false;
-  if (std::fclose(out) != 0) ok = false;
-  if (!ok || std::rename(temporary, SettingsFile) != 0) std::remove(temporary);
+  // No temporary file could be made: config.cfg itself may still be written.
+  if (!opened) error = WriteSettingsLines(SettingsFile, settings, opened);
+  if (error == 0) return;
+  const std::string folder = DataFolder();
+  std::fprintf(stderr,
+               "Tindrelle: the settings could not be saved to config.cfg in %s (%s); "
+               "they hold for this run only.\n",
+               folder.empty() ? "the working folder" : folder.c_str(), std::strerror(error));
 }
 
 int LoadSounds() {
-  for (int slot : SeLoadOrder) SeHandles[slot] = LoadSoundFile(SeFiles[slot], 3, -1);
+  for (int slot : SeLoadOrder) {
+    SeHandles[slot] = NoteSoundLoad(LoadSoundFile(SeFiles[slot], 3, -1), SeFiles[slot]);
+  }
   for (int slot = 0; slot < BgmSlotCount; ++slot) {
-    BgmHandles[slot] = LoadSoundFile(MusicFiles[slot].path, 3, -1);
+    BgmHandles[slot] = NoteSoundLoad(LoadSoundFile(MusicFiles[slot].path, 3, -1), MusicFiles[slot].path);
     SetSoundLoopStart(MusicFiles[slot].loopStartMs, BgmHandles[slot]);
     if (PumpWindowMessages() == -1 && slot < BgmSlotCount - 1) return -1;
   }

@@ -211,7 +211,7 @@ void LoadStageAssets(GameWorld& world) {
   for (int k = 1; k <= 4; ++k) LoadSpritef(world.DoorSprites[1][k - 1], "Image/door2_%d.png", k);
   for (int k = 1; k <= 5; ++k) LoadSpritef(world.DoorSprites[2][k - 1], "Image/door3_%d.png", k);
   LoadPlayerPictures(world);
-  world.missBanner = LoadImageFile("Image/font_miss.png", 0);
+  world.missBanner = LoadPicture("Image/font_miss.png");
   LoadSprite(world.blackOverlay, "Image/Black.png");
   world.stage = 1;
   world.area = 1;

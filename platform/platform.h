@@ -140,3 +140,22 @@ int ReadTextLine(char* buffer, int capacity, int file);
 int ReadFormatted(int file, const char* format, ...);
 // Closes the file. 0, or -1 for an invalid handle.
 int CloseDataFile(int file);
+// The folder data files are found in (the working folder), as an absolute
+// path; empty when it cannot be told (the folder was removed).
+std::string DataFolder();
+
+// ---- writing a file whole ----------------------------------------------------------
+// A file the game writes whole may go to a temporary file beside it that is
+// then renamed over it, so that a write that fails leaves the old content.
+// These two tell where that changes nothing but the content, and do the rename.
+
+// 1 when a new file made beside `path` and renamed over it ends as writing
+// `path` in place would: the folder may be written, and `path` names nothing,
+// or a plain file (not a symbolic link) that the program may write, that has
+// no other name (hard link), and whose owner and group a new file in that
+// folder gets too. 0 otherwise, and for a null path.
+int MayReplaceByRename(const char* path);
+// Gives `from` the permission bits of `to` (when `to` exists) and renames
+// `from` over `to`. 0, or the errno of the step that failed; `from` is then
+// left where it is.
+int RenameOver(const char* from, const char* to);

@@ -1,14 +1,17 @@
-// Finding data files. Data sets made on a case-insensitive file system may
-// spell "Image/Black.png" as "image/BLACK.PNG" on disk: when the exact path
-// does not exist, each folder and file name is looked up case-insensitively.
+// Finding data files, and the folder they are found in. Data sets made on a
+// case-insensitive file system may spell "Image/Black.png" as "image/BLACK.PNG"
+// on disk: when the exact path does not exist, each folder and file name is
+// looked up case-insensitively.
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "platform/sdl/backend.h"
 
 namespace {
@@ -87,3 +90,8 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes) {
 }
 
 }  // namespace backend
+
+std::string DataFolder() {
+  char buffer[4096];
+  return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string();
+}

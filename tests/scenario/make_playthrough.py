@@ -17,7 +17,7 @@ def parse(path):
     return out
 def run(lines, frames, trace=TMP+'/join.trace'):
     open(TMP+'/join.keys','w').write(''.join('%d %s\n'%(f,k) for f,k in lines))
-    subprocess.run([B+'/tools/replay/tindrelle-replay','--data',B+'/demo-data','--frames',str(frames),'--keys',TMP+'/join.keys','--trace',trace],check=True)
+    subprocess.run([B+'/tools/replay/tindrelle-replay','--data',B+'/test-data','--frames',str(frames),'--keys',TMP+'/join.keys','--trace',trace],check=True)
     rows=[l.rstrip('\n').split('\t') for l in open(trace)][1:]
     return rows
 out=[]; comments=[]

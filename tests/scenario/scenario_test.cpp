@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string ReplayBin = TINDRELLE_REPLAY_BIN;
-const std::string DemoData = TINDRELLE_DEMO_DATA;
+const std::string DemoData = TINDRELLE_TEST_DATA;
 const std::string Scripts = TINDRELLE_SCENARIO_SCRIPTS;  // the key scripts
 
 // One trace line, by column name.

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string Data = TINDRELLE_DEMO_DATA;
+const std::string Data = TINDRELLE_TEST_DATA;
 const std::string SourceStage = std::string(TINDRELLE_FIXTURES) + "/../../data/Stage";
 
 struct Picture {

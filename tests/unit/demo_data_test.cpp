@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* DemoData = TINDRELLE_DEMO_DATA;
+constexpr const char* DemoData = TINDRELLE_TEST_DATA;
 
 const auto* const platformEnvironment = ::testing::AddGlobalTestEnvironment(new HeadlessPlatform);
 

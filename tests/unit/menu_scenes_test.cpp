@@ -1,6 +1,8 @@
 // Title, options, prologue and ending: timings and transitions.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -56,6 +58,18 @@ class MenuScenesTest : public ::testing::Test {
       case SceneEnding: return RunEndingScene();
       default: ADD_FAILURE() << "unexpected scene " << CurrentScene; return 0;
     }
+  }
+  // The options screen entered with both volumes at 5 and heard so, nothing
+  // playing.
+  static void EnterOptionsAtVolumeFive() {
+    GameSettings.slot[SlotSeVolume] = 5;
+    GameSettings.slot[SlotBgmVolume] = 5;
+    ApplyVolumes(GameSettings);
+    CurrentScene = SceneOptions;
+    SceneTimer = 0;
+    MenuCursor = 0;
+    CopySettings(GameSettings, EditSettings);
+    HaltAllSounds();
   }
   fs::path old_, dir_;
 };
@@ -181,14 +195,7 @@ TEST_F(MenuScenesTest, OptionsPreviewAtOnceAndHowEachWayOutKeepsIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "key " << c.key);
     fs::remove("config.cfg");
-    GameSettings.slot[SlotSeVolume] = 5;
-    GameSettings.slot[SlotBgmVolume] = 5;
-    ApplyVolumes(GameSettings);
-    CurrentScene = SceneOptions;
-    SceneTimer = 0;
-    MenuCursor = 0;
-    CopySettings(GameSettings, EditSettings);
-    HaltAllSounds();
+    EnterOptionsAtVolumeFive();
     PlayBgmLooped(BgmTitle);
 
     Frame({KeyRight});  // music 5 -> 6
@@ -213,6 +220,50 @@ TEST_F(MenuScenesTest, OptionsPreviewAtOnceAndHowEachWayOutKeepsIt) {
   HaltAllSounds();
 }
 
+// A confirm whose save fails (config.cfg is a folder here) plays the confirm
+// sound, keeps the edited settings and their levels for the run, draws
+// exactly what a saved confirm draws, and says why in one line on stderr.
+TEST_F(MenuScenesTest, OptionsConfirmThatCannotBeSavedKeepsTheEditForTheRun) {
+  MakeSounds();
+  std::vector<DrawCall> drawn[2];
+  std::string err[2];
+  for (int unsaved = 0; unsaved < 2; ++unsaved) {
+    SCOPED_TRACE(unsaved ? "config.cfg is a folder" : "config.cfg is saved");
+    fs::remove_all("config.cfg");
+    if (unsaved) fs::create_directory("config.cfg");
+    EnterOptionsAtVolumeFive();
+    Frame({KeyRight});  // music 5 -> 6
+    Frame({KeyDown});
+    Frame({KeyLeft});  // effects 5 -> 4
+    SoundStartScope sounds;
+    DrawLogScope log;
+    testing::internal::CaptureStderr();
+    Frame({KeyEnter});
+    for (int f = 0; f < 100 && CurrentScene == SceneOptions; ++f) Frame();
+    err[unsaved] = testing::internal::GetCapturedStderr();
+    drawn[unsaved] = log.calls;
+    ASSERT_EQ(CurrentScene, SceneTitle);
+    EXPECT_EQ(sounds.SeStarts(SeConfirm), 1);
+    EXPECT_EQ(GameSettings.slot[SlotBgmVolume], 6);
+    EXPECT_EQ(GameSettings.slot[SlotSeVolume], 4);
+    EXPECT_EQ(SampleAlone(BgmHandles[BgmTitle]), SampleAtVolume(6));
+    EXPECT_EQ(SampleAlone(SeHandles[SeJump]), SampleAtVolume(4));
+  }
+  EXPECT_TRUE(fs::is_directory("config.cfg"));
+  EXPECT_EQ(err[0], "");
+  EXPECT_EQ(err[1], "Tindrelle: the settings could not be saved to config.cfg in " + fs::current_path().string() +
+                        " (" + std::strerror(EISDIR) + "); they hold for this run only.\n");
+  ASSERT_GT(drawn[0].size(), 60u) << "the fade-out draws in each of its frames";
+  ASSERT_EQ(drawn[0].size(), drawn[1].size());
+  for (size_t i = 0; i < drawn[0].size(); ++i) {
+    const DrawCall &saved = drawn[0][i], &unsaved = drawn[1][i];
+    EXPECT_EQ(saved.op, unsaved.op) << "draw " << i;
+    EXPECT_EQ(saved.image, unsaved.image) << "draw " << i;
+    EXPECT_EQ(saved.blendParam, unsaved.blendParam) << "draw " << i;
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(saved.args[k], unsaved.args[k]) << "draw " << i << " argument " << k;
+  }
+  HaltAllSounds();
+}
 
 TEST_F(MenuScenesTest, ProloguePictureTimings) {
   CurrentScene = ScenePrologue;

@@ -2,8 +2,11 @@
 // skips spaces, CR and LF but not tabs, and names are found ignoring case.
 #include <gtest/gtest.h>
 
-#include <climits>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -306,6 +309,71 @@ TEST(OpenDataFile, ShutdownClosesEveryFile) {
   char line[8];
   EXPECT_EQ(ReadTextLine(line, sizeof line, f), -1);
   EXPECT_EQ(CloseDataFile(f), -1);
+}
+
+// ---- writing a file whole ------------------------------------------------------------------
+
+// A fresh folder of the test's own.
+fs::path FreshFolder(const std::string& name) {
+  fs::path dir = fs::path(::testing::TempDir()) / ("platform_write_" + std::to_string(::getpid()) + "_" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+// A rename would give a file the owner and group of a new one: where the old
+// file had others, it is written in place. Only the superuser can hand files
+// to another user, so this runs as root (as CI does) and is skipped otherwise.
+TEST(MayReplaceByRename, NotForAFileWhoseOwnerOrGroupANewFileWouldNotHave) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to give files to another user";
+  constexpr int Other = 65534;
+  const fs::path dir = FreshFolder("owners");
+  const fs::path inherits = dir / "inherits";  // hands its group down to new files
+  fs::create_directory(inherits);
+  ASSERT_EQ(::chown(inherits.c_str(), 0, Other), 0);
+  ASSERT_EQ(::chmod(inherits.c_str(), 02775), 0);
+  const struct {
+    const char* name;
+    fs::path path;
+    int owner, group;
+    int answer;
+  } cases[] = {
+      {"ours", dir / "ours.cfg", 0, 0, 1},
+      {"another user's", dir / "user.cfg", Other, 0, 0},
+      {"another group's", dir / "group.cfg", 0, Other, 0},
+      {"the group a set-group-id folder hands down", inherits / "handed.cfg", 0, Other, 1},
+      {"ours in a set-group-id folder of another group", inherits / "ours.cfg", 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(c.path) << "5\r\n";
+    ASSERT_EQ(::chown(c.path.c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(::chmod(c.path.c_str(), 0666), 0);
+    EXPECT_EQ(MayReplaceByRename(c.path.c_str()), c.answer);
+  }
+  fs::remove_all(dir);
+}
+
+TEST(RenameOver, KeepsTheOldPermissionBitsAndAnswersTheErrorOfAFailure) {
+  const fs::path dir = FreshFolder("rename");
+  const fs::path from = dir / "new.cfg", to = dir / "old.cfg";
+  std::ofstream(from) << "new";
+  std::ofstream(to) << "old";
+  fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_EQ(RenameOver(from.c_str(), to.c_str()), 0);
+  EXPECT_FALSE(fs::exists(from));
+  EXPECT_EQ(fs::status(to).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  std::ifstream in(to);
+  std::string text;
+  in >> text;
+  EXPECT_EQ(text, "new");
+
+  fs::create_directory(dir / "folder");
+  std::ofstream(from) << "new";
+  EXPECT_EQ(RenameOver(from.c_str(), (dir / "folder").c_str()), EISDIR);
+  EXPECT_TRUE(fs::exists(from)) << "left where it is";
+  EXPECT_EQ(RenameOver((dir / "missing").c_str(), to.c_str()), ENOENT);
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -523,7 +523,7 @@ TEST_F(PlaySceneTest, QuitOnTheTitleEndsTheLoop) {
 // hands out handles from 1 in the order of loading, so the handles show the
 // order in which the start-up loaded them.
 TEST_F(PlaySceneTest, StartUpLoadsSoundsAndPicturesInItsOrder) {
-  fs::current_path(TINDRELLE_DEMO_DATA);
+  fs::current_path(TINDRELLE_TEST_DATA);
   ASSERT_FALSE(fs::exists("config.cfg"));
   ReleaseAllSounds();
   SetHeadless(true);
@@ -558,6 +558,72 @@ TEST_F(PlaySceneTest, StartUpLoadsSoundsAndPicturesInItsOrder) {
   EXPECT_EQ(GameSettings.slot[SlotBgmVolume], 5) << "no config.cfg: the defaults";
   EXPECT_EQ(ShutdownPlatform(), 0);
   SetHeadless(false);
+  for (int32_t& h : BgmHandles) h = 0;
+  for (int32_t& h : SeHandles) h = 0;
+}
+
+// A copy of the tests' data set made of links, so that a case can take files
+// out of it or spoil them without touching the set.
+void LinkDataSet(const fs::path& to) {
+  const fs::path from = TINDRELLE_TEST_DATA;
+  for (const auto& entry : fs::recursive_directory_iterator(from)) {
+    const fs::path target = to / fs::relative(entry.path(), from);
+    if (entry.is_directory()) {
+      fs::create_directories(target);
+    } else {
+      fs::create_symlink(entry.path(), target);
+    }
+  }
+}
+
+// Start-up with some of its pictures or sounds missing says so in one line:
+// how many of each the whole start-up could not load, from which folder, and
+// the first file in the order of loading (the sounds load first). The game
+// goes on to the title as without the line.
+TEST_F(PlaySceneTest, StartUpSaysInOneLineWhatItCouldNotLoad) {
+  const struct {
+    const char* name;
+    std::vector<const char*> removed;
+    const char* spoiled;  // a file that is there but is no picture
+    const char* counts;   // nullptr: no line
+    const char* first;
+  } cases[] = {
+      {"everything there", {}, nullptr, nullptr, nullptr},
+      {"a title picture and a stage picture gone", {"Image/title2.png", "Image/enemyanime/Unit01_2.png"},
+       nullptr, "2 pictures and 0 sounds", "Image/title2.png"},
+      {"a picture and a piece of music gone", {"Image/door2_3.png", "Sound/boss.ogg"}, nullptr,
+       "1 picture and 1 sound", "Sound/boss.ogg"},
+      {"a picture that is no picture", {}, "Image/menu1.png", "1 picture and 0 sounds", "Image/menu1.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path data = dir_ / "data";
+    fs::remove_all(data);
+    LinkDataSet(data);
+    for (const char* path : c.removed) ASSERT_TRUE(fs::remove(data / path)) << path;
+    if (c.spoiled != nullptr) {
+      fs::remove(data / c.spoiled);
+      std::ofstream(data / c.spoiled) << "not a picture";
+    }
+    fs::current_path(data);
+    ReleaseAllSounds();
+    SetHeadless(true);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(InitGame(), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string folder = fs::current_path().string();
+    fs::current_path(dir_);
+    if (c.counts == nullptr) {
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_EQ(err, std::string("Tindrelle: ") + c.counts + " could not be loaded from " + folder +
+                         " (the first: \"" + c.first + "\"); the game goes on without them.\n");
+    }
+    EXPECT_EQ(CurrentScene, SceneTitle);
+    EXPECT_EQ(IsSoundPlaying(BgmHandles[BgmTitle]), 1) << "the title music starts";
+    EXPECT_EQ(ShutdownPlatform(), 0);
+    SetHeadless(false);
+  }
   for (int32_t& h : BgmHandles) h = 0;
   for (int32_t& h : SeHandles) h = 0;
 }

@@ -26,8 +26,9 @@ fs::path TempDir(const std::string& name) {
   return dir;
 }
 
-int RunHarness(const std::string& arguments) {
-  std::string command = std::string(TINDRELLE_REPLAY_BIN) + " " + arguments + " 2>/dev/null";
+// Runs the harness; its stderr goes to errPath, or nowhere.
+int RunHarness(const std::string& arguments, const fs::path& errPath = "/dev/null") {
+  std::string command = std::string(TINDRELLE_REPLAY_BIN) + " " + arguments + " 2>" + errPath.string();
   int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -168,6 +169,32 @@ TEST(ReplayRun, EmptyDataFolderRunsTenBlackFrames) {
   size_t lit = 0;
   for (size_t i = 0; i < pixels.size(); i += 4) lit += (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0;
   EXPECT_EQ(lit, 0u) << "with no pictures every frame is black";
+  fs::remove_all(dir);
+}
+
+// The game started in a folder without its data says so once: the
+// pictures and all 17 sounds of the start-up could not be loaded, from that
+// folder, the first being the first effect it loads.
+TEST(ReplayRun, EmptyDataFolderSaysInOneLineThatNothingCouldBeLoaded) {
+  fs::path dir = TempDir("no-data");
+  fs::create_directories(dir / "data");
+  ASSERT_EQ(RunHarness("--data " + (dir / "data").string() + " --frames 120", dir / "stderr.txt"), 0);
+  std::vector<std::string> lines = Lines(dir / "stderr.txt");
+  ASSERT_EQ(lines.size(), 1u) << "one line on stderr";
+  // "Tindrelle: N pictures and 17 sounds could not be loaded from FOLDER (the
+  // first: ...", N and FOLDER taken out.
+  const std::string& line = lines[0];
+  const std::string head = "Tindrelle: ", middle = " pictures and 17 sounds could not be loaded from ",
+                    tail = " (the first: \"Sound/se/kettei.mp3\"); the game goes on without them.";
+  const size_t middleAt = line.find(middle);
+  ASSERT_EQ(line.rfind(head, 0), 0u) << line;
+  ASSERT_NE(middleAt, std::string::npos) << line;
+  ASSERT_GE(line.size(), middleAt + middle.size() + tail.size()) << line;
+  ASSERT_EQ(line.substr(line.size() - tail.size()), tail) << line;
+  EXPECT_GT(std::stoi(line.substr(head.size(), middleAt - head.size())), 0) << line;
+  EXPECT_EQ(line.substr(middleAt + middle.size(), line.size() - tail.size() - middleAt - middle.size()),
+            fs::canonical(dir / "data").string())
+      << "the folder, as an absolute path";
   fs::remove_all(dir);
 }
 

@@ -1,12 +1,20 @@
 // Settings file and the volume rule.
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "game/sound.h"
@@ -31,6 +39,14 @@ class SettingsFileTest : public ::testing::Test {
   }
   void TearDown() override {
     fs::current_path(old_);
+    // Folders a case made read-only are opened again, so they can be removed.
+    std::error_code ec;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+    for (const auto& entry : fs::recursive_directory_iterator(dir_, ec)) {
+      if (entry.is_directory() && !entry.is_symlink()) {
+        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+      }
+    }
     fs::remove_all(dir_);
   }
   static void Write(const std::string& text) {
@@ -102,9 +118,186 @@ TEST_F(SettingsFileTest, SaveWritesNineCrLfLinesAndReadsBack) {
 TEST_F(SettingsFileTest, FailedSaveLeavesNoTemporaryAndChangesNothing) {
   // config.cfg is a folder here: the new file cannot replace it.
   fs::create_directory("config.cfg");
+  testing::internal::CaptureStderr();
   SaveSettings(Filled(3));
+  const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(fs::is_directory("config.cfg"));
   EXPECT_FALSE(fs::exists("config.cfg.tmp"));
+  EXPECT_EQ(err, "Tindrelle: the settings could not be saved to config.cfg in " + fs::current_path().string() +
+                     " (" + std::strerror(EISDIR) + "); they hold for this run only.\n");
+}
+
+// ---- saving as a player ------------------------------------------------------------------
+// Permission bits bind every user but the superuser, and the tests may run as
+// root (CI does). So each save below runs in a child process that, when it is
+// root, first becomes the unprivileged user and group 65534 ("nobody"), to
+// whom the files of the case were given; as any other user it saves as itself.
+
+constexpr uid_t PlayerId = 65534;
+bool RunningAsRoot() { return ::geteuid() == 0; }
+
+// Makes a file, folder or link the player's own (already so when not root).
+void GiveToPlayer(const fs::path& path) {
+  if (RunningAsRoot()) {
+    ASSERT_EQ(::lchown(path.c_str(), PlayerId, PlayerId), 0) << path;
+  }
+}
+
+const std::string OldText = "30\r\n31\r\n32\r\n33\r\n5\r\n5\r\n1\r\n0\r\n0\r\n";
+const std::string NewText = "30\r\n31\r\n32\r\n33\r\n7\r\n2\r\n1\r\n0\r\n1\r\n";
+Settings NewSettings() {
+  Settings s;
+  const int32_t values[10] = {30, 31, 32, 33, 0, 7, 2, 1, 0, 1};
+  for (int i = 0; i < 10; ++i) s.slot[i] = values[i];
+  return s;
+}
+
+// Writes the old settings text into a file of the player's with these
+// permission bits.
+void WriteOld(const fs::path& path, fs::perms perms) {
+  std::ofstream(path, std::ios::binary) << OldText;
+  GiveToPlayer(path);
+  fs::permissions(path, perms);
+}
+
+constexpr fs::perms ReadWrite = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+constexpr fs::perms ReadOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+constexpr fs::perms OpenFolder = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec;
+constexpr fs::perms ClosedFolder = OpenFolder & ~fs::perms::owner_write;
+
+// What became of the file a case looks at.
+enum class Outcome {
+  Replaced,   // new content in a new file renamed over the old one
+  InPlace,    // new content in the same file
+  Created,    // new content in a file that was not there
+  Untouched,  // the old content (or still no file)
+};
+
+// SaveSettings run as the player in a child process; at most sizeLimit
+// bytes may be written to a file (-1: no limit). Answers what it wrote on
+// stderr (through a pipe, which the limit does not bind), after checking that
+// the child ended normally.
+std::string SaveAsPlayer(const Settings& settings, long sizeLimit) {
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) {
+    ADD_FAILURE() << "no pipe";
+    return {};
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(pipeEnds[1], STDERR_FILENO);
+    if (RunningAsRoot() && (::setgroups(0, nullptr) != 0 || ::setgid(PlayerId) != 0 || ::setuid(PlayerId) != 0)) {
+      ::_exit(90);
+    }
+    if (sizeLimit >= 0) {
+      ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG
+      const rlimit limit{static_cast<rlim_t>(sizeLimit), static_cast<rlim_t>(sizeLimit)};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(91);
+    }
+    SaveSettings(settings);
+    ::_exit(0);
+  }
+  ::close(pipeEnds[1]);
+  std::string err;
+  char buffer[512];
+  for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) err.append(buffer, got);
+  ::close(pipeEnds[0]);
+  int status = 0;
+  EXPECT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the save as the player did not end well (90: no change of user, 91: no size limit), status " << status;
+  return err;
+}
+
+ino_t InodeOf(const fs::path& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// The player confirms the options with config.cfg and its folder as each
+// case makes them. The settings are saved exactly when config.cfg can be
+// opened for writing, into the file the name leads to; only a plain file of
+// theirs in a folder of theirs goes through a temporary file and a rename.
+TEST_F(SettingsFileTest, SavedExactlyWhenConfigCfgCanBeWrittenIntoTheFileItLeadsTo) {
+  const struct Case {
+    const char* name;
+    void (*prepare)();
+    const char* looked;  // the file whose content tells what happened
+    Outcome outcome;
+    int error;           // the errno the line on stderr gives, 0 for no line
+    long sizeLimit = -1;
+  } cases[] = {
+      {"a plain file of theirs in a folder of theirs", [] { WriteOld("config.cfg", ReadWrite); },
+       "config.cfg", Outcome::Replaced, 0},
+      {"no config.cfg in a folder of theirs", [] {}, "config.cfg", Outcome::Created, 0},
+      {"a file they may write in a folder they may not",
+       [] {
+         WriteOld("config.cfg", ReadWrite);
+         fs::permissions(".", ClosedFolder);
+       },
+       "config.cfg", Outcome::InPlace, 0},
+      {"a file they may not write in a folder they may", [] { WriteOld("config.cfg", ReadOnly); },
+       "config.cfg", Outcome::Untouched, EACCES},
+      {"a link to a file they may write",
+       [] {
+         fs::create_directory("elsewhere");
+         GiveToPlayer("elsewhere");
+         WriteOld("elsewhere/real.cfg", ReadWrite);
+         fs::create_symlink("elsewhere/real.cfg", "config.cfg");
+         GiveToPlayer("config.cfg");
+       },
+       "elsewhere/real.cfg", Outcome::InPlace, 0},
+      {"a file with a second name",
+       [] {
+         WriteOld("config.cfg", ReadWrite);
+         fs::create_hard_link("config.cfg", "second.cfg");
+       },
+       "second.cfg", Outcome::InPlace, 0},
+      {"no config.cfg in a folder they may not write", [] { fs::permissions(".", ClosedFolder); },
+       "config.cfg", Outcome::Untouched, EACCES},
+      {"a plain file of theirs whose new content cannot be written whole",
+       [] { WriteOld("config.cfg", ReadWrite); }, "config.cfg", Outcome::Untouched, EFBIG, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    fs::permissions(".", OpenFolder);
+    GiveToPlayer(".");
+    c.prepare();
+    const bool wasLink = fs::is_symlink("config.cfg");
+    const bool existed = fs::exists(c.looked);
+    const ino_t inodeBefore = InodeOf(c.looked);
+    const fs::perms permsBefore = existed ? fs::status(c.looked).permissions() : fs::perms::none;
+
+    const std::string err = SaveAsPlayer(NewSettings(), c.sizeLimit);
+
+    fs::permissions(".", OpenFolder);
+    EXPECT_FALSE(fs::exists("config.cfg.tmp")) << "no temporary file is left";
+    EXPECT_EQ(fs::is_symlink("config.cfg"), wasLink) << "a link stays a link, a file a file";
+    if (c.outcome == Outcome::Untouched) {
+      EXPECT_EQ(fs::exists(c.looked), existed);
+      if (existed) {
+        EXPECT_EQ(Read(c.looked), OldText);
+      }
+    } else {
+      EXPECT_EQ(Read(c.looked), NewText);
+      EXPECT_EQ(Read("config.cfg"), NewText) << "read back through its name";
+    }
+    if (c.outcome == Outcome::Replaced) {
+      EXPECT_NE(InodeOf(c.looked), inodeBefore) << "renamed over";
+    }
+    if (c.outcome == Outcome::InPlace || c.outcome == Outcome::Untouched) {
+      EXPECT_EQ(InodeOf(c.looked), inodeBefore) << "the same file";
+    }
+    if (existed) {
+      EXPECT_EQ(fs::status(c.looked).permissions(), permsBefore) << "its permission bits stay";
+    }
+    const std::string line = c.error == 0 ? "" : "Tindrelle: the settings could not be saved to config.cfg in " +
+                                                     fs::current_path().string() + " (" + std::strerror(c.error) +
+                                                     "); they hold for this run only.\n";
+    EXPECT_EQ(err, line);
+  }
 }
 
 TEST(VolumeRule, LevelsOfTheOptionScale) {

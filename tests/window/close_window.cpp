@@ -1,5 +1,6 @@
 // Waits for the window named by the first argument on $DISPLAY, writes its
-// size, then asks it to close the way a window manager's close button does
+// size, waits for the title to show in it (unless --black follows the name),
+// then asks it to close the way a window manager's close button does
 // (WM_DELETE_WINDOW). Exit 0 when the window was found and asked to close.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -35,6 +36,9 @@ int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
+  // --black: the game has no pictures to show, so its window stays black;
+  // it is closed as soon as it is found.
+  const bool staysBlack = argc > 2 && std::strcmp(argv[2], "--black") == 0;
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
     std::fprintf(stderr, "close_window: no display\n");
@@ -56,7 +60,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   // The window is black while the game loads; wait until the title shows
   // (any lit pixel on the middle row), so the close comes after loading.
-  bool shown = false;
+  bool shown = staysBlack;
   for (int tries = 0; tries < 1200 && !shown; ++tries) {
     XImage* row = XGetImage(display, window, 0, attributes.height / 2, attributes.width, 1, AllPlanes,
                             ZPixmap);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What a player sees on the terminal when the game cannot have a display or an
-# audio device: one line from the game, nothing from the libraries under it.
-# Usage: start_messages_test.sh no-display|no-audio GAME CLOSE_WINDOW DATA_DIR
+# audio device, or finds no data in its folder: one line from the game,
+# nothing from the libraries under it.
+# Usage: start_messages_test.sh no-display|no-audio|no-data GAME CLOSE_WINDOW DATA_DIR
 set -u
 case=$1 game=$2 closer=$3 data=$4
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,6 +22,37 @@ one_line() {
   echo "stderr: $(cat "$work/stderr")"
 }
 
+# A private X server for the cases that open the game's window.
+start_window() {
+  command -v Xvfb >/dev/null || { echo "Xvfb not installed: skipped"; exit 77; }
+  if [ -n "${ASAN_OPTIONS:-}" ]; then echo "sanitizer build: skipped (see window_test.sh)"; exit 77; fi
+  source "$here/xvfb.sh"
+  start_xvfb || { kill $xvfb_pid 2>/dev/null; echo "Xvfb did not start"; exit 1; }
+  trap 'kill $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
+  display=$xvfb_display
+}
+
+# Runs the game with these environment settings in the window until its
+# window is closed; it must end with 0. Its stderr goes to $work/stderr.
+# The window is closed once the title shows, or with close_after_line=1 once
+# the game has written a line (its window stays black).
+close_after_line=0
+play_until_closed() {
+  env DISPLAY=$display "$@" "$game" 2>"$work/stderr" >/dev/null &
+  pid=$!
+  local closing=(Tindrelle)
+  if [ $close_after_line = 1 ]; then
+    for _ in $(seq 200); do [ -s "$work/stderr" ] && break; sleep 0.1; done
+    closing+=(--black)
+  fi
+  DISPLAY=$display "$closer" "${closing[@]}" >/dev/null || { kill $pid; echo "no window titled Tindrelle"; exit 1; }
+  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  if kill -0 $pid 2>/dev/null; then kill $pid; echo "the game did not end when its window was closed"; exit 1; fi
+  wait $pid
+  status=$?
+  [ $status -eq 0 ] || { echo "the game ended with $status"; cat "$work/stderr"; exit 1; }
+}
+
 case $case in
   no-display)
     # No X or Wayland display, and no runtime folder either (libwayland
@@ -32,25 +64,22 @@ case $case in
     one_line '^Tindrelle could not start: no display'
     ;;
   no-audio)
-    command -v Xvfb >/dev/null || { echo "Xvfb not installed: skipped"; exit 77; }
-    if [ -n "${ASAN_OPTIONS:-}" ]; then echo "sanitizer build: skipped (see window_test.sh)"; exit 77; fi
-    source "$here/xvfb.sh"
-    start_xvfb || { kill $xvfb_pid 2>/dev/null; echo "Xvfb did not start"; exit 1; }
-    trap 'kill $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
-    display=$xvfb_display
+    start_window
     # ALSA with an empty configuration has no device to open on any machine,
     # and reports each step of its failed lookup on its own.
     : > "$work/asound.conf"
-    DISPLAY=$display SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=$work/asound.conf \
-      "$game" 2>"$work/stderr" >/dev/null &
-    pid=$!
-    DISPLAY=$display "$closer" Tindrelle >/dev/null || { kill $pid; echo "no window titled Tindrelle"; exit 1; }
-    for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-    if kill -0 $pid 2>/dev/null; then kill $pid; echo "the game did not end when its window was closed"; exit 1; fi
-    wait $pid
-    status=$?
-    [ $status -eq 0 ] || { echo "the game ended with $status"; cat "$work/stderr"; exit 1; }
+    play_until_closed SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=$work/asound.conf
     one_line '^Tindrelle runs without sound'
+    ;;
+  no-data)
+    # Started from an empty folder: the game opens its (black) window and
+    # says once what it could not load, from where.
+    start_window
+    mkdir "$work/empty"
+    cd "$work/empty"
+    close_after_line=1
+    play_until_closed SDL_AUDIODRIVER=dummy
+    one_line "^Tindrelle: [0-9]* pictures and 17 sounds could not be loaded from $(pwd -P) (the first: \"Sound/se/kettei.mp3\")"
     ;;
   *) echo "unknown case $case"; exit 2 ;;
 esac
