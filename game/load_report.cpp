@@ -19,6 +19,8 @@ struct LoadReport {
 };
 LoadReport Report;
 
+// Counts a failed load in `failures` while a report is open, keeping the
+// path of the first failure of either kind. Answers the handle.
 int Note(int handle, const char* path, int& failures) {
   if (!Report.open || handle != FailedLoad) return handle;
   if (Report.pictures + Report.sounds == 0) std::snprintf(Report.first, PathCapacity, "%s", path);

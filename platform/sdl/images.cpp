@@ -158,6 +158,7 @@ bool Drawable(float v) { return std::isfinite(v) && std::fabs(v) <= 1.0e7f; }
 // its pixels at a half-pixel position (a column dropped, another doubled).
 float WholePixel(float v) { return std::floor(v); }
 
+// A rectangle with its left, top, width and height each rounded down.
 SDL_FRect OnWholePixels(const SDL_FRect& r) {
   return SDL_FRect{WholePixel(r.x), WholePixel(r.y), WholePixel(r.w), WholePixel(r.h)};
 }

@@ -15,11 +15,14 @@ namespace {
 constexpr uint64_t MaxPicturePixels = 16u * 1024u * 1024u;
 constexpr uint32_t MaxPictureSide = 16384;
 
+// Whether the game takes a picture of this size.
 bool SizeTaken(uint32_t width, uint32_t height) {
   return width != 0 && height != 0 && width <= MaxPictureSide && height <= MaxPictureSide &&
          static_cast<uint64_t>(width) * height <= MaxPicturePixels;
 }
 
+// Gives `out` room for the pixels of a picture of this size. false when
+// there is no memory for it.
 bool Allocate(Pixels& out, uint32_t width, uint32_t height) {
   out.size = static_cast<size_t>(width) * height * 4;
   out.data.reset(new (std::nothrow) uint8_t[out.size]);
@@ -55,12 +58,15 @@ bool ChunksFit(const std::vector<uint8_t>& bytes) {
 // libpng reports errors by a long jump back into the function that set it up;
 // those functions hold nothing that needs destroying.
 
+// The PNG's bytes and how far libpng has read them.
 struct MemorySource {
   const uint8_t* data;
   size_t size;
   size_t at;
 };
 
+// libpng's read callback: the next `length` bytes, or an error when the
+// file ends first.
 void ReadFromMemory(png_structp png, png_bytep out, size_t length) {
   auto* source = static_cast<MemorySource*>(png_get_io_ptr(png));
   if (length > source->size - source->at) png_error(png, "cut short");
@@ -68,7 +74,9 @@ void ReadFromMemory(png_structp png, png_bytep out, size_t length) {
   source->at += length;
 }
 
+// libpng's error callback: back to the setjmp of the step that failed.
 void Refuse(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+// libpng's warning callback: a warning stops nothing and is not printed.
 void IgnoreWarning(png_structp, png_const_charp) {}
 
 // Reads the header and sets the transformations to 8-bit RGBA. false when
@@ -88,12 +96,15 @@ bool ReadHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32
   return png_get_rowbytes(png, info) == static_cast<size_t>(*width) * 4;
 }
 
+// Reads every row of the picture into `rows`. false on an error.
 bool ReadRows(png_structp png, png_bytepp rows) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_read_image(png, rows);
   return true;
 }
 
+// Decodes a 16-bit PNG with libpng's full reader into 8-bit RGBA, the
+// stored colours kept (above). false for a broken or too large file.
 bool DecodeSixteenBit(const std::vector<uint8_t>& bytes, Pixels& out) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Refuse, IgnoreWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;

@@ -97,7 +97,7 @@ long FindRow(const std::vector<TraceRow>& rows, long from, Pred pred) {
   return -1;
 }
 
-// Plays a key script on the demo data and reads the trace it wrote.
+// Plays a key script on the tests' data set and reads the trace it wrote.
 std::vector<TraceRow> PlayScript(const std::string& keys, long frames, const std::string& start,
                                  const std::string& name) {
   TempDir dir(name);

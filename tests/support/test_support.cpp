@@ -141,6 +141,7 @@ constexpr LayerPicture LayerPictures[] = {
 };
 constexpr int32_t FirstPlayerPicture = 8100;
 
+// The made-up picture of a layer, or 0 for a layer not in the table.
 int32_t PictureOf(const char* layer) {
   for (const LayerPicture& p : LayerPictures) {
     if (std::string(p.layer) == layer) return p.handle;
@@ -148,6 +149,8 @@ int32_t PictureOf(const char* layer) {
   return 0;
 }
 
+// The layer a picture handle stands for: "player" for the player's own
+// pictures, "other" for any picture not made up here.
 const char* LayerOf(int32_t handle) {
   for (const LayerPicture& p : LayerPictures) {
     if (p.handle == handle) return p.layer;

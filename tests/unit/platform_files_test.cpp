@@ -327,6 +327,7 @@ fs::path FreshFolder(const std::string& name) {
 TEST(MayReplaceByRename, NotForAFileWhoseOwnerOrGroupANewFileWouldNotHave) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to give files to another user";
   constexpr int Other = 65534;
+  const int ourGroup = static_cast<int>(::getegid());  // the group of a new file in a plain folder
   const fs::path dir = FreshFolder("owners");
   const fs::path inherits = dir / "inherits";  // hands its group down to new files
   fs::create_directory(inherits);
@@ -338,11 +339,11 @@ TEST(MayReplaceByRename, NotForAFileWhoseOwnerOrGroupANewFileWouldNotHave) {
     int owner, group;
     int answer;
   } cases[] = {
-      {"ours", dir / "ours.cfg", 0, 0, 1},
-      {"another user's", dir / "user.cfg", Other, 0, 0},
+      {"ours", dir / "ours.cfg", 0, ourGroup, 1},
+      {"another user's", dir / "user.cfg", Other, ourGroup, 0},
       {"another group's", dir / "group.cfg", 0, Other, 0},
       {"the group a set-group-id folder hands down", inherits / "handed.cfg", 0, Other, 1},
-      {"ours in a set-group-id folder of another group", inherits / "ours.cfg", 0, 0, 0},
+      {"ours in a set-group-id folder of another group", inherits / "ours.cfg", 0, ourGroup, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

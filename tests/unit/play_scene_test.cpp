@@ -519,7 +519,7 @@ TEST_F(PlaySceneTest, QuitOnTheTitleEndsTheLoop) {
 }
 
 
-// Start-up over the demo data: every picture and sound is there, and the kit
+// Start-up over the tests' data set: every picture and sound is there, and the kit
 // hands out handles from 1 in the order of loading, so the handles show the
 // order in which the start-up loaded them.
 TEST_F(PlaySceneTest, StartUpLoadsSoundsAndPicturesInItsOrder) {

@@ -134,6 +134,7 @@ TEST_F(SettingsFileTest, FailedSaveLeavesNoTemporaryAndChangesNothing) {
 // whom the files of the case were given; as any other user it saves as itself.
 
 constexpr uid_t PlayerId = 65534;
+// Whether the tests run as the superuser.
 bool RunningAsRoot() { return ::geteuid() == 0; }
 
 // Makes a file, folder or link the player's own (already so when not root).
@@ -145,6 +146,7 @@ void GiveToPlayer(const fs::path& path) {
 
 const std::string OldText = "30\r\n31\r\n32\r\n33\r\n5\r\n5\r\n1\r\n0\r\n0\r\n";
 const std::string NewText = "30\r\n31\r\n32\r\n33\r\n7\r\n2\r\n1\r\n0\r\n1\r\n";
+// The settings a case saves: NewText, slot by slot.
 Settings NewSettings() {
   Settings s;
   const int32_t values[10] = {30, 31, 32, 33, 0, 7, 2, 1, 0, 1};
@@ -185,6 +187,12 @@ std::string SaveAsPlayer(const Settings& settings, long sizeLimit) {
     return {};
   }
   const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    ADD_FAILURE() << "no child process: " << std::strerror(errno);
+    return {};
+  }
   if (child == 0) {
     ::dup2(pipeEnds[1], STDERR_FILENO);
     if (RunningAsRoot() && (::setgroups(0, nullptr) != 0 || ::setgid(PlayerId) != 0 || ::setuid(PlayerId) != 0)) {
@@ -210,6 +218,7 @@ std::string SaveAsPlayer(const Settings& settings, long sizeLimit) {
   return err;
 }
 
+// The inode of the file a path leads to, or 0 when there is none.
 ino_t InodeOf(const fs::path& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;

@@ -49,6 +49,7 @@ Picture MakePicture(const char* file, int w, int h, int seed, std::vector<std::p
   return p;
 }
 
+// Writes a picture as an 8-bit RGBA PNG. false when it cannot.
 bool WritePng(const std::string& path, const Picture& p) {
   png_image image;
   std::memset(&image, 0, sizeof image);
@@ -75,6 +76,7 @@ struct Draw {
   int sx = 0, sy = 0, w = 0, h = 0;
 };
 
+// Makes one draw of the sheet with the platform call of its kind.
 void Perform(const Draw& d, int handle, const Picture& p) {
   switch (d.op) {
     case Op::Float:
