@@ -8,6 +8,7 @@ case=$1 game=$2 closer=$3 data=$4
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+source "$here/xvfb.sh"
 cd "$data"
 
 # stderr must be exactly one line matching the pattern.
@@ -20,16 +21,6 @@ one_line() {
     exit 1
   fi
   echo "stderr: $(cat "$work/stderr")"
-}
-
-# A private X server for the cases that open the game's window.
-start_window() {
-  command -v Xvfb >/dev/null || { echo "Xvfb not installed: skipped"; exit 77; }
-  if [ -n "${ASAN_OPTIONS:-}" ]; then echo "sanitizer build: skipped (see window_test.sh)"; exit 77; fi
-  source "$here/xvfb.sh"
-  start_xvfb || { kill $xvfb_pid 2>/dev/null; echo "Xvfb did not start"; exit 1; }
-  trap 'kill $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
-  display=$xvfb_display
 }
 
 # Runs the game with these environment settings in the window until its
@@ -64,7 +55,7 @@ case $case in
     one_line '^Tindrelle could not start: no display'
     ;;
   no-audio)
-    start_window
+    open_test_display
     # ALSA with an empty configuration has no device to open on any machine,
     # and reports each step of its failed lookup on its own.
     : > "$work/asound.conf"
@@ -74,7 +65,7 @@ case $case in
   no-data)
     # Started from an empty folder: the game opens its (black) window and
     # says once what it could not load, from where.
-    start_window
+    open_test_display
     mkdir "$work/empty"
     cd "$work/empty"
     close_after_line=1

@@ -4,10 +4,7 @@
 # Usage: window_draws_test.sh WINDOW_DRAWS
 set -u
 program=$1
-command -v Xvfb >/dev/null || { echo "Xvfb not installed: skipped"; exit 77; }
-if [ -n "${ASAN_OPTIONS:-}" ]; then echo "sanitizer build: skipped (see window_test.sh)"; exit 77; fi
 source "$(dirname "$0")/xvfb.sh"
+open_test_display
 work=$(mktemp -d)
-start_xvfb || { kill $xvfb_pid 2>/dev/null; rm -rf "$work"; echo "Xvfb did not start"; exit 1; }
-trap 'kill $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
-DISPLAY=$xvfb_display SDL_AUDIODRIVER=dummy "$program" "$work"
+DISPLAY=$display SDL_AUDIODRIVER=dummy "$program" "$work"

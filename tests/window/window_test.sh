@@ -4,15 +4,8 @@
 # Usage: window_test.sh GAME CLOSE_WINDOW DATA_DIR
 set -u
 game=$1 closer=$2 data=$3
-command -v Xvfb >/dev/null || { echo "Xvfb not installed: skipped"; exit 77; }
-# In the sanitizer build Mesa's GLX driver, which SDL calls while it creates
-# the window, crashes now and then under ASan (inside Mesa, not the game).
-# The window is tested in the normal build; the sanitizer run skips it.
-if [ -n "${ASAN_OPTIONS:-}" ]; then echo "sanitizer build: skipped"; exit 77; fi
 source "$(dirname "$0")/xvfb.sh"
-start_xvfb || { kill $xvfb_pid 2>/dev/null; echo "Xvfb did not start"; exit 1; }
-trap 'kill $xvfb_pid 2>/dev/null' EXIT
-display=$xvfb_display
+open_test_display
 cd "$data"
 DISPLAY=$display SDL_AUDIODRIVER=dummy "$game" &
 pid=$!

@@ -12,3 +12,17 @@ start_xvfb() {
   rm -f "$numberfile"
   [ "$xvfb_display" != ":" ]
 }
+
+# For a test in a real window: skips it (exit 77) where Xvfb is not installed
+# and in the sanitizer build, else starts a private Xvfb and sets display.
+# When the script ends, Xvfb is stopped and the folder $work (when set) removed.
+# In the sanitizer build Mesa's GLX driver, which SDL calls while it creates
+# the window, crashes now and then under ASan (inside Mesa, not the game):
+# windows are tested in the normal build.
+open_test_display() {
+  command -v Xvfb >/dev/null || { echo "Xvfb not installed: skipped"; exit 77; }
+  if [ -n "${ASAN_OPTIONS:-}" ]; then echo "sanitizer build: skipped"; exit 77; fi
+  trap 'kill ${xvfb_pid:-} 2>/dev/null; [ -z "${work:-}" ] || rm -rf "$work"' EXIT
+  start_xvfb || { echo "Xvfb did not start"; exit 1; }
+  display=$xvfb_display
+}
