@@ -45,6 +45,32 @@ Settings settings;
 std::string startError;  // why the last InitPlatform failed
 Screen screen;
 
+// A display named by the environment variable var, as "VAR=value" with any
+// control character shown as '?' (the message stays one line); empty when the
+// variable is not set or empty.
+std::string NamedDisplay(const char* var) {
+  const char* value = SDL_getenv(var);
+  if (value == nullptr || value[0] == '\0') return "";
+  std::string named = std::string(var) + "=" + value;
+  for (char& ch : named) {
+    if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) ch = '?';
+  }
+  return named;
+}
+
+// Why no display could be opened: the displays the environment names, so a
+// player sees which one failed, or that it names none.
+std::string NoDisplayReason() {
+  const std::string x11 = NamedDisplay("DISPLAY");
+  const std::string wayland = NamedDisplay("WAYLAND_DISPLAY");
+  if (x11.empty() && wayland.empty()) {
+    return "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+  }
+  if (wayland.empty()) return "the display " + x11 + " could not be opened";
+  if (x11.empty()) return "the display " + wayland + " could not be opened";
+  return "neither display could be opened (" + x11 + ", " + wayland + ")";
+}
+
 // The window icon for resource 103: a small amber diamond on a dark ground.
 SDL_Surface* MakeIcon() {
   const int size = 32;
@@ -213,7 +239,7 @@ int InitPlatform() {
     // player would see no window at all, so refuse to start instead.
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-      startError = "no display to open the window on (is DISPLAY or WAYLAND_DISPLAY set?)";
+      startError = NoDisplayReason();
       SDL_Quit();
       return -1;
     }

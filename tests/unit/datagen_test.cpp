@@ -6,6 +6,7 @@
 #include <png.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -223,6 +224,47 @@ TEST(DemoData, SlidersAreTransparentButForTheirOwnRow) {
     EXPECT_GT(OpaqueCount(levels[10], 0, 0, 640, 480), OpaqueCount(levels[0], 0, 0, 640, 480));
   }
   EXPECT_LT(musicTop, effectTop);
+}
+
+// The bounding box [x0, x1) x [y0, y1) of the pixels of a picture that a test
+// picks; empty (x0 >= x1) when none is picked.
+struct Box {
+  int x0 = 640, y0 = 480, x1 = 0, y1 = 0;
+  bool Empty() const { return x0 >= x1; }
+  void Add(int x, int y) {
+    x0 = std::min(x0, x); y0 = std::min(y0, y);
+    x1 = std::max(x1, x + 1); y1 = std::max(y1, y + 1);
+  }
+};
+
+TEST(DemoData, EveryVolumeNumberFitsItsBox) {
+  // In a slider overlay the number is the only grey-to-white ink (red, green
+  // and blue equal, bright): the knob is bluish white, the fills coloured.
+  // Its box is the half-transparent black plate, found by its pixels the ink
+  // left alone.
+  for (const char* row : {"bgm", "se"}) {
+    for (int k = 0; k <= 10; ++k) {
+      std::string name = std::string("Image/option/option_") + row + Two(k) + ".png";
+      SCOPED_TRACE(name);
+      Picture p;
+      ASSERT_TRUE(Decode(name, p));
+      Box ink, plate;
+      for (int y = 0; y < p.h; ++y) {
+        for (int x = 0; x < p.w; ++x) {
+          const unsigned char* px = p.At(x, y);
+          if (px[3] == 0) continue;
+          if (px[0] > 100 && px[0] == px[1] && px[1] == px[2]) ink.Add(x, y);
+          if (px[0] == 0 && px[1] == 0 && px[2] == 0 && px[3] == 150) plate.Add(x, y);
+        }
+      }
+      ASSERT_FALSE(ink.Empty()) << "no number drawn";
+      ASSERT_FALSE(plate.Empty()) << "no box";
+      EXPECT_GE(ink.x0, plate.x0) << "the number starts left of its box";
+      EXPECT_LE(ink.x1, plate.x1) << "the number ends right of its box";
+      EXPECT_GE(ink.y0, plate.y0) << "the number starts above its box";
+      EXPECT_LE(ink.y1, plate.y1) << "the number ends below its box";
+    }
+  }
 }
 
 TEST(DemoData, BannersKeepTheirTextInsideEachHalf) {

@@ -16,6 +16,12 @@ const Colour Dim = Rgb(150, 160, 200);
 // Rows of the options screen; the slider overlays draw into the same places.
 constexpr int RowY[2] = {180, 290};
 constexpr int TrackX0 = 250, TrackX1 = 530, TrackDy = 46, TrackH = 22;
+// The level's number sits in a box right of the track, between the knob at
+// level 10 and the row's frame; the widest number, "10", keeps this margin
+// inside it on either side.
+constexpr int NumberBoxX0 = 544, NumberBoxX1 = 576, NumberBoxDy = 36, NumberBoxH = 42;
+constexpr int NumberMargin = 2;
+constexpr int NumberMaxSize = 26;
 
 uint32_t Hash(uint32_t x) {
   x ^= x >> 16; x *= 0x7feb352du; x ^= x >> 15; x *= 0x846ca68bu; x ^= x >> 16;
@@ -113,9 +119,13 @@ Canvas SliderOverlay(Font& f, int row, int level) {
   }
   c.FillRect(x - 7, y + TrackDy - 7, x + 7, y + TrackDy + TrackH + 7, Ink);
   c.FillRect(x - 5, y + TrackDy - 5, x + 5, y + TrackDy + TrackH + 5, Rgb(245, 245, 255));
-  std::string n = std::to_string(level);
-  c.FillRect(544, y + 36, 576, y + 78, Rgb(0, 0, 0, 150));
-  f.DrawCentred(c, n, 560, y + 42, 26, Rgb(255, 255, 255));
+  // Every level at one size, the one at which "10" fits; the digits (about
+  // 0.56 of the size below the top of their line) centred in the box.
+  int size = f.FitSize("10", NumberMaxSize, NumberBoxX1 - NumberBoxX0 - 2 * NumberMargin);
+  int boxTop = y + NumberBoxDy;
+  c.FillRect(NumberBoxX0, boxTop, NumberBoxX1, boxTop + NumberBoxH, Rgb(0, 0, 0, 150));
+  f.DrawCentred(c, std::to_string(level), (NumberBoxX0 + NumberBoxX1) / 2,
+                boxTop + NumberBoxH / 2 - size * 9 / 16, size, Rgb(255, 255, 255));
   return c;
 }
 

@@ -1,0 +1,82 @@
+// The reason start-up gives when the game's window has no display to open on:
+// the display the environment names, so a player sees which one failed, or
+// that it names none. The game prints it after "Tindrelle could not start: "
+// as its one line.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "platform/harness.h"
+#include "platform/platform.h"
+
+namespace {
+
+// An environment variable as it was, put back when the test ends.
+class SavedVariable {
+ public:
+  explicit SavedVariable(const char* name) : name_(name) {
+    if (const char* value = std::getenv(name)) value_ = value;
+  }
+  ~SavedVariable() {
+    if (value_) {
+      setenv(name_, value_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  // Sets the variable, or unsets it for a null value.
+  void Set(const char* value) const {
+    if (value) {
+      setenv(name_, value, 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> value_;
+};
+
+struct NoDisplayCase {
+  const char* name;
+  const char* display;         // DISPLAY, null: not set
+  const char* waylandDisplay;  // WAYLAND_DISPLAY, null: not set
+  const char* reason;
+};
+
+// No X server listens on display 4711, no Wayland compositor on the socket
+// below.
+const NoDisplayCase NoDisplayCases[] = {
+    {"neither set", nullptr, nullptr,
+     "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)"},
+    {"an empty DISPLAY names none", "", nullptr,
+     "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)"},
+    {"an X display that is not there", ":4711", nullptr,
+     "the display DISPLAY=:4711 could not be opened"},
+    {"a Wayland display that is not there", nullptr, "tindrelle-no-compositor",
+     "the display WAYLAND_DISPLAY=tindrelle-no-compositor could not be opened"},
+    {"both, neither there", ":4711", "tindrelle-no-compositor",
+     "neither display could be opened (DISPLAY=:4711, WAYLAND_DISPLAY=tindrelle-no-compositor)"},
+    {"a line break in the name keeps the reason on one line", ":4711\nsecond line", nullptr,
+     "the display DISPLAY=:4711?second line could not be opened"},
+};
+
+TEST(NoDisplay, TheReasonNamesTheDisplayThatCouldNotBeOpened) {
+  // The tests run on SDL's dummy driver; the check applies only when the
+  // driver is left to SDL, as for a player.
+  SavedVariable driver("SDL_VIDEODRIVER"), display("DISPLAY"), wayland("WAYLAND_DISPLAY");
+  driver.Set(nullptr);
+  SetHeadless(false);
+  for (const NoDisplayCase& c : NoDisplayCases) {
+    SCOPED_TRACE(c.name);
+    display.Set(c.display);
+    wayland.Set(c.waylandDisplay);
+    ASSERT_EQ(InitPlatform(), -1) << "a window opened";
+    EXPECT_EQ(PlatformStartError(), c.reason);
+  }
+}
+
+}  // namespace
