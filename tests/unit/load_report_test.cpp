@@ -79,7 +79,9 @@ TEST(LoadReport, CountsPicturesAndSoundsAndNamesTheFirstFailure) {
 // is recognised as long as it could be kept.
 TEST(LoadReport, ManyMissingFilesAreAllCounted) {
   std::vector<std::string> names;
-  for (int i = 0; i < 600; ++i) names.push_back("Image/a-long-folder-name/picture-number-" + std::to_string(1000 + i));
+  for (int i = 0; i < 600; ++i) {
+    names.push_back("Image/a-long-folder-name/picture-number-" + std::to_string(1000 + i));
+  }
   std::vector<Load> loads;
   for (const std::string& name : names) loads.push_back({true, name.c_str(), true});
   for (int i = 0; i < 10; ++i) loads.push_back({true, names[i].c_str(), true});
