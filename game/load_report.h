@@ -3,11 +3,15 @@
 // a folder without its data learns why the window stays black.
 #pragma once
 
-// From now on, every picture and sound load that fails is counted and the
-// name of the first such file kept; counts of an earlier report are dropped.
+// From now on, every picture and sound file that fails to load is counted,
+// once however often it is asked for (names that differ only in case are the
+// same file), and the name of the first kept; counts of an earlier report are
+// dropped. Noting a load allocates nothing: the names are kept in a fixed
+// buffer.
 void BeginLoadReport();
 // Counts a picture load that answered `handle` (-1: it failed) while a
-// report is open. Answers the handle.
+// report is open, unless a load of the same file failed before. Answers the
+// handle.
 int NotePictureLoad(int handle, const char* path);
 // The same for a sound load.
 int NoteSoundLoad(int handle, const char* path);

@@ -594,6 +594,9 @@ TEST_F(PlaySceneTest, StartUpSaysInOneLineWhatItCouldNotLoad) {
       {"a picture and a piece of music gone", {"Image/door2_3.png", "Sound/boss.ogg"}, nullptr,
        "1 picture and 1 sound", "Sound/boss.ogg"},
       {"a picture that is no picture", {}, "Image/menu1.png", "1 picture and 0 sounds", "Image/menu1.png"},
+      // The start-up loads the black picture twice: one file is missing.
+      {"only the black picture gone", {"Image/Black.png"}, nullptr, "1 picture and 0 sounds",
+       "Image/Black.png"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -749,6 +749,51 @@ TEST_F(StageScenesTest, FadeStepsAnswerAndOpacity) {
   }
 }
 
+// The black overlay blends, and drawing is plain again right after it: the
+// pause menu's picture over the dimming and the frozen stage of the next
+// frame keep their colours. Each case draws one kind of overlay in its first
+// frame, then one more frame.
+TEST_F(StageScenesTest, DrawsAfterTheBlackOverlayArePlain) {
+  const struct {
+    const char* name;
+    int32_t scene, timer, fade;
+    int opacity;  // of the overlay in the first frame
+  } cases[] = {
+      {"the pause dimming", ScenePause, -1, -1, 128},
+      {"the fade out of an area change", SceneAreaOut, 1, -1, 1 * 255 / 60},
+      {"the fade in of an area change", SceneAreaIn, 0, -1, 255},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    World.life = World.maxLife = 12;  // the frozen stage draws the gauge
+    CurrentScene = c.scene;
+    SceneTimer = c.timer;
+    FadeTimer = c.fade;
+    Frame();
+    ASSERT_EQ(FadeOpacity(), c.opacity);
+    std::vector<DrawCall> drawn = log_;
+    Frame();
+    ASSERT_EQ(CurrentScene, c.scene);
+    drawn.insert(drawn.end(), log_.begin(), log_.end());
+
+    bool overlaid = false;
+    int plainAfter = 0;
+    for (const DrawCall& call : drawn) {
+      if (call.image == BlackPicture) {
+        overlaid = true;
+        continue;
+      }
+      if (!overlaid) continue;
+      EXPECT_EQ(call.blendMode, 0) << call.op << " of picture " << call.image << " after the overlay";
+      EXPECT_EQ(call.blendParam, 0) << call.op << " of picture " << call.image << " after the overlay";
+      plainAfter += 1;
+    }
+    EXPECT_GE(plainAfter, 1) << "something is drawn after the overlay";
+    EXPECT_GE(Calls(GaugePicture).size(), 1u) << "the next frame draws the frozen stage";
+  }
+}
+
 // ---- a missing area file -------------------------------------------------------------------
 
 TEST_F(StageScenesTest, MissingAreaFileGoesBackToTheTitle) {
