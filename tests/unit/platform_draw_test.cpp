@@ -154,6 +154,23 @@ class DrawTest : public ::testing::Test {
     return ::testing::AssertionFailure() << wrong << " pixels wrong, the first at " << first;
   }
 
+  // Whether the screen shows `colour` exactly on the box (left, top)-(right,
+  // bottom), exclusive, and black everywhere else.
+  ::testing::AssertionResult OnlyBoxIs(int left, int top, int right, int bottom, Rgba colour) {
+    const auto px = Screen();
+    int wrong = 0, firstX = 0, firstY = 0;
+    for (int y = 0; y < H; ++y) {
+      for (int x = 0; x < W; ++x) {
+        const Rgba& want = x >= left && x < right && y >= top && y < bottom ? colour : Black;
+        const uint8_t* p = &px[(y * W + x) * 4];
+        if (p[0] == want[0] && p[1] == want[1] && p[2] == want[2]) continue;
+        if (wrong++ == 0) firstX = x, firstY = y;
+      }
+    }
+    if (wrong == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << wrong << " pixels wrong, the first at (" << firstX << "," << firstY << ")";
+  }
+
   bool ScreenIsBlack() {
     auto px = Screen();
     for (int i = 0; i < W * H; ++i)
@@ -508,6 +525,95 @@ TEST_F(DrawTest, StretchedDrawFillsTheRectangleExclusiveOfItsEnd) {
   EXPECT_EQ(DrawImageStretchedInt(50, 60, 50, 68, quad4_, 1), 0);
   EXPECT_EQ(DrawImageStretchedInt(58, 60, 50, 68, quad4_, 1), 0);
   EXPECT_TRUE(ScreenIsBlack());
+}
+
+// A stretch larger than 4096 pixels on a side is cut to the screen before it
+// is scaled; what is drawn still ends where the whole stretch would: on the
+// screen's edge for one that covers the screen, on its own edge (exclusive)
+// for one that ends on the screen. Pictures wider and taller than the cut,
+// and a small one, stretched at many sizes and offsets in both directions.
+TEST_F(DrawTest, HugeStretchesEndOnTheirOwnEdges) {
+  const Rgba Wide{200, 0, 0, 255}, Tall{0, 180, 0, 255};
+  ASSERT_TRUE(WritePng((dir_ / "wide.png").string(), 5000, 512, Solid(5000, 512, Wide)));
+  ASSERT_TRUE(WritePng((dir_ / "tall.png").string(), 512, 5000, Solid(512, 5000, Tall)));
+  struct Picture {
+    const char* name;
+    int handle;
+    Rgba colour;
+  };
+  const Picture pictures[] = {{"5000 x 512", Load("wide.png"), Wide},
+                              {"512 x 5000", Load("tall.png"), Tall},
+                              {"64 x 64", backdrop_, {0, 0, 200, 255}}};
+  // Sizes from just past the cut to many screens, one side or both huge,
+  // placed over the whole screen or ending inside it.
+  struct Stretch {
+    int x1, y1, x2, y2;
+  };
+  std::vector<Stretch> stretches = {{-6573, -4000, 640, 3007},  // 7,213 wide, its right edge on the screen's
+                                    {-1000, -5527, 6007, 480},  // 6,007 tall, its bottom edge on the screen's
+                                    {-5000, -5000, 300, 200},   // ending inside the screen
+                                    {100, 50, 9000, 7000}};     // starting inside it
+  for (int i = 0; i < 60; ++i) {
+    const int along = 4097 + i * 97;                                   // the long side
+    const int across = (i % 3 == 0 ? 641 : 4097) + (i * 2741) % 5000;  // the other, huge or not
+    const bool tall = i % 2 == 1;                                      // the long side down the screen
+    const int w = tall ? across : along, h = tall ? along : across;
+    const int x1 = -((i * 7919) % (w - W + 1)), y1 = -((i * 104729) % (h - H + 1));
+    stretches.push_back({x1, y1, x1 + w, y1 + h});
+    // The same size with its far edges a few pixels inside the screen.
+    const int inX = 3 + i * 7 % 600, inY = 2 + i * 11 % 450;
+    stretches.push_back({inX - w, inY - h, inX, inY});
+  }
+  for (const Picture& p : pictures) {
+    ASSERT_GT(p.handle, 0);
+    for (const Stretch& s : stretches) {
+      SCOPED_TRACE(std::string(p.name) + " stretched from (" + std::to_string(s.x1) + ", " + std::to_string(s.y1) +
+                   ") to (" + std::to_string(s.x2) + ", " + std::to_string(s.y2) + ")");
+      ClearDrawTarget();
+      ASSERT_EQ(DrawImageStretchedInt(s.x1, s.y1, s.x2, s.y2, p.handle, 0), 0);
+      EXPECT_TRUE(OnlyBoxIs(s.x1, s.y1, s.x2, s.y2, p.colour));
+    }
+  }
+}
+
+// Every draw covers the box between its edges, each rounded down on its own:
+// a picture ends where its right and bottom edges round to, not a rounded
+// width from its left, so a scaled or turned picture keeps its centre.
+TEST_F(DrawTest, DrawsCoverTheBoxBetweenTheirRoundedEdges) {
+  ASSERT_TRUE(WritePng((dir_ / "five-by-three.png").string(), 5, 3, Solid(5, 3, White)));
+  const int picture = Load("five-by-three.png");
+  const double pi = 3.14159265358979323846;
+  struct Case {
+    const char* name;
+    std::function<int()> draw;
+    double left, top, right, bottom;  // the edges asked for, before rounding
+  };
+  // A 5 x 3 picture about (cx, cy) at `scale`: its edges half the scaled size away.
+  auto around = [](const char* name, float cx, float cy, double scale, double angle, int image) {
+    return Case{name, [=] { return DrawImageRotated(cx, cy, scale, angle, image, 1, 0); },
+                cx - 2.5 * scale, cy - 1.5 * scale, cx + 2.5 * scale, cy + 1.5 * scale};
+  };
+  const Case cases[] = {
+      around("scaled 1.5 about a whole pixel", 100.0f, 50.0f, 1.5, 0.0, picture),
+      around("scaled 1.5 about a half pixel", 100.5f, 50.5f, 1.5, 0.0, picture),
+      around("scaled 2.3 about a quarter pixel", 40.25f, 60.75f, 2.3, 0.0, picture),
+      around("scaled 0.7", 30.5f, 20.0f, 0.7, 0.0, picture),
+      around("scaled 3.1, a half turn", 200.5f, 100.25f, 3.1, pi, picture),
+      around("scaled 1.5 about a half pixel, a half turn", 100.5f, 50.5f, 1.5, pi, picture),
+      around("scaled 2.2 across the top-left corner", 1.5f, 0.25f, 2.2, 0.0, picture),
+      {"a quad scaled at fractions",
+       [&] { return DrawImageQuad(10.5f, 20.75f, 17.7f, 20.75f, 17.7f, 25.2f, 10.5f, 25.2f, picture, 1); },
+       10.5, 20.75, 17.7, 25.2},
+      {"a float draw at fractions", [&] { return DrawImageFloat(-2.75f, 7.5f, picture, 1); }, -2.75, 7.5, 2.25, 10.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearDrawTarget();
+    ASSERT_EQ(c.draw(), 0);
+    const int left = static_cast<int>(std::floor(c.left)), top = static_cast<int>(std::floor(c.top));
+    const int right = static_cast<int>(std::floor(c.right)), bottom = static_cast<int>(std::floor(c.bottom));
+    EXPECT_TRUE(OnlyBoxIs(left, top, right, bottom, White));
+  }
 }
 
 TEST_F(DrawTest, PartDrawsTheSourceRectangleMirroredOrNot) {
