@@ -201,21 +201,32 @@ TEST_F(DrawTest, LoadedImagesHaveDistinctPositiveHandlesAndTheirSizes) {
   EXPECT_EQ(h, 1);
 }
 
-// A PNG of `depth` 8 or 16 bits whose every pixel holds `samples` (the
-// 16-bit values; an 8-bit file stores their high bytes), with a gamma chunk
-// when `gamma` is above 0.
-bool WriteDeepPng(const std::string& path, int depth, int colourType, const std::vector<uint16_t>& samples,
-                  double gamma, bool interlaced) {
-  constexpr int Width = 3, Height = 2;
+// The colour chunk of a test picture: a gAMA of `gamma` when above 0, an
+// sRGB chunk when `srgb`, or none.
+struct ColourChunk {
+  double gamma = 0;
+  bool srgb = false;
+};
+
+// A PNG of `depth` 8 or 16 bits whose rows hold `rows`: the 16-bit samples
+// of each pixel in turn (an 8-bit file stores their high bytes).
+bool WriteDeepPng(const std::string& path, int depth, int colourType, const std::vector<std::vector<uint16_t>>& rows,
+                  ColourChunk chunk, bool interlaced) {
+  const int channels = colourType == PNG_COLOR_TYPE_GRAY         ? 1
+                       : colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                       : colourType == PNG_COLOR_TYPE_RGB        ? 3
+                                                                 : 4;
+  const int width = static_cast<int>(rows[0].size()) / channels, height = static_cast<int>(rows.size());
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
-  std::vector<png_byte> row;
-  for (int x = 0; x < Width; ++x) {
+  std::vector<std::vector<png_byte>> bytes;
+  for (const auto& samples : rows) {
+    bytes.emplace_back();
     for (uint16_t v : samples) {
-      row.push_back(static_cast<png_byte>(v >> 8));
-      if (depth == 16) row.push_back(static_cast<png_byte>(v & 0xFF));
+      bytes.back().push_back(static_cast<png_byte>(v >> 8));
+      if (depth == 16) bytes.back().push_back(static_cast<png_byte>(v & 0xFF));
     }
   }
   if (setjmp(png_jmpbuf(png))) {
@@ -224,13 +235,15 @@ bool WriteDeepPng(const std::string& path, int depth, int colourType, const std:
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, Width, Height, depth, colourType,
+  png_set_IHDR(png, info, width, height, depth, colourType,
                interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  if (gamma > 0) png_set_gAMA(png, info, gamma);
+  if (chunk.gamma > 0) png_set_gAMA(png, info, chunk.gamma);
+  if (chunk.srgb) png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
   png_write_info(png, info);
-  std::vector<png_bytep> rows(Height, row.data());
-  png_write_image(png, rows.data());
+  std::vector<png_bytep> pointers;
+  for (auto& row : bytes) pointers.push_back(row.data());
+  png_write_image(png, pointers.data());
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return std::fclose(file) == 0;
@@ -265,7 +278,9 @@ TEST_F(DrawTest, SixteenBitPicturesDrawTheirStoredColours) {
     Rgba drawn[2];
     for (int depth : {16, 8}) {
       const std::string path = (dir_ / ("deep" + std::to_string(depth) + ".png")).string();
-      ASSERT_TRUE(WriteDeepPng(path, depth, c.colourType, c.samples, c.gamma, c.interlaced));
+      std::vector<uint16_t> row;
+      for (int x = 0; x < 3; ++x) row.insert(row.end(), c.samples.begin(), c.samples.end());
+      ASSERT_TRUE(WriteDeepPng(path, depth, c.colourType, {row, row}, {c.gamma}, c.interlaced));
       const int picture = LoadImageFile(path.c_str(), 0);
       ASSERT_GT(picture, 0);
       ClearDrawTarget();
@@ -275,6 +290,63 @@ TEST_F(DrawTest, SixteenBitPicturesDrawTheirStoredColours) {
     }
     EXPECT_TRUE(Near(drawn[0], c.drawn)) << "16-bit";
     EXPECT_TRUE(Near(drawn[0], drawn[1])) << "16-bit against 8-bit";
+  }
+}
+
+// A 16-bit picture draws exactly as the 8-bit picture of its high bytes,
+// gamma chunk or not: ramps of v * 257 and of values whose low byte is not
+// the high byte, against the 8-bit ramp of v, under each colour chunk.
+TEST_F(DrawTest, SixteenBitRampsDrawAsTheEightBitRampOfTheirHighBytes) {
+  const ColourChunk chunks[] = {{0, false}, {1 / 2.2, false}, {1.0, false}, {0.8, false}, {0, true}};
+  const char* const chunkNames[] = {"no colour chunk", "gamma 1/2.2", "gamma 1.0", "gamma 0.8", "sRGB"};
+  struct Type {
+    const char* name;
+    int colourType;
+    int channels;
+  };
+  const Type types[] = {{"RGB", PNG_COLOR_TYPE_RGB, 3},
+                        {"RGBA", PNG_COLOR_TYPE_RGBA, 4},
+                        {"grey and alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 2}};
+  // Three ramps of the 256 high bytes v: v * 257, v with the low byte
+  // 255 - v, and v with the low byte 0x80. Colour channels run the ramp (the
+  // second and third backwards and halved); alpha runs down from full.
+  auto ramps = [](int channels) {
+    std::vector<std::vector<uint16_t>> rows(3);
+    for (int r = 0; r < 3; ++r) {
+      for (int v = 0; v < 256; ++v) {
+        const int low = r == 0 ? v : r == 1 ? 255 - v : 0x80;
+        const int high[4] = {v, 255 - v, v / 2, 255 - v / 4};
+        for (int k = 0; k < channels; ++k) {
+          const bool alpha = k == channels - 1 && channels % 2 == 0;
+          rows[r].push_back(static_cast<uint16_t>((alpha ? high[3] : high[k]) << 8 | low));
+        }
+      }
+    }
+    return rows;
+  };
+  for (const Type& t : types) {
+    for (size_t c = 0; c < std::size(chunks); ++c) {
+      SCOPED_TRACE(std::string(t.name) + ", " + chunkNames[c]);
+      std::vector<uint8_t> screens[2];
+      for (int depth : {16, 8}) {
+        const std::string path = (dir_ / ("ramp" + std::to_string(depth) + ".png")).string();
+        ASSERT_TRUE(WriteDeepPng(path, depth, t.colourType, ramps(t.channels), chunks[c], false));
+        const int picture = LoadImageFile(path.c_str(), 0);
+        ASSERT_GT(picture, 0);
+        ClearDrawTarget();
+        ASSERT_EQ(DrawImageInt(0, 0, picture, 1), 0);   // over black, its alpha respected
+        ASSERT_EQ(DrawImageInt(0, 10, picture, 0), 0);  // its colours as they are
+        screens[depth == 8] = Screen();
+        ReleaseImage(picture);
+      }
+      int differing = 0, first = -1;
+      for (int i = 0; i < W * H; ++i) {
+        if (std::memcmp(&screens[0][i * 4], &screens[1][i * 4], 3) == 0) continue;
+        if (first < 0) first = i;
+        ++differing;
+      }
+      EXPECT_EQ(differing, 0) << "the first at (" << first % W << "," << first / W << ")";
+    }
   }
 }
 
