@@ -350,6 +350,46 @@ TEST_F(DrawTest, SixteenBitRampsDrawAsTheEightBitRampOfTheirHighBytes) {
   }
 }
 
+// A picture may be 16384 pixels on a side, at either depth, and no more: a
+// line of 16384 loads whole (its last pixel is where it belongs), one of
+// 16385 does not load.
+TEST_F(DrawTest, PicturesUpTo16384OnASideLoad) {
+  const uint16_t Green[3] = {0, 0xFFFF, 0}, Red[3] = {0xFFFF, 0, 0};
+  struct Case {
+    int w, h, depth;
+    bool loads;
+  };
+  const Case cases[] = {{16384, 1, 8, true},  {1, 16384, 8, true},  {16385, 1, 8, false}, {1, 16385, 8, false},
+                        {16384, 1, 16, true}, {1, 16384, 16, true}, {16385, 1, 16, false}, {1, 16385, 16, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " at " + std::to_string(c.depth) + " bits");
+    // Green, its last pixel red.
+    std::vector<std::vector<uint16_t>> rows(c.h);
+    for (int y = 0; y < c.h; ++y) {
+      for (int x = 0; x < c.w; ++x) {
+        const uint16_t* colour = x == c.w - 1 && y == c.h - 1 ? Red : Green;
+        rows[y].insert(rows[y].end(), colour, colour + 3);
+      }
+    }
+    const std::string path = (dir_ / "line.png").string();
+    ASSERT_TRUE(WriteDeepPng(path, c.depth, PNG_COLOR_TYPE_RGB, rows, {}, false));
+    const int picture = LoadImageFile(path.c_str(), 0);
+    if (!c.loads) {
+      EXPECT_EQ(picture, -1);
+      continue;
+    }
+    ASSERT_GT(picture, 0);
+    int w = 0, h = 0;
+    ASSERT_EQ(QueryImageSize(picture, &w, &h), 0);
+    EXPECT_EQ(w, c.w);
+    EXPECT_EQ(h, c.h);
+    ClearDrawTarget();
+    ASSERT_EQ(DrawImageInt(1 - c.w, 1 - c.h, picture, 1), 0);
+    ExpectPixel(0, 0, {255, 0, 0, 255});
+    ReleaseImage(picture);
+  }
+}
+
 TEST_F(DrawTest, BadImageFilesGiveMinusOne) {
   // Not a PNG at all.
   std::string text = (dir_ / "notapng.png").string();
