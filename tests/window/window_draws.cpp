@@ -283,7 +283,10 @@ int StretchesOffTheirEdges(bool headless, const std::string& folder, const std::
     for (const Stretch& s : stretches) {
       ClearDrawTarget();
       DrawImageStretchedInt(s.x1, s.y1, s.x2, s.y2, handle, 0);
-      if (!ReadDrawTarget(screen.data(), W, H)) ++off;
+      if (!ReadDrawTarget(screen.data(), W, H)) {
+        ++off;
+        continue;
+      }
       int wrong = 0;
       for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
