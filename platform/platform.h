@@ -48,15 +48,19 @@ int ReleaseImage(int image);
 // overwrites what is below. A handle of 0 or -1 (or any invalid one) draws
 // nothing and answers -1; a draw answers 0 otherwise. Float positions are the
 // top-left corner unless said otherwise.
-// Every draw lands on whole pixels: the rectangle drawn (its left, top,
-// width and height; for a quad each corner) is rounded down, towards minus
-// infinity, before anything is drawn, in the window and headless alike. So
-// a picture at x 10.5 is drawn at 10, one at -0.5 at -1 (a picture moving
-// across 0 keeps moving by one pixel each whole pixel). At any fraction a
-// picture drawn at its own size and unturned (plain, mirrored, a part,
-// turned by 0, an unmirrored quad on its own rectangle) is then an exact
-// copy of its pixels; how a scaled, turned or distorted picture is sampled is
-// left to the renderer and may differ between the window and headless.
+// Every draw lands on whole pixels: each edge of the rectangle drawn (left,
+// top, right and bottom, the last two exclusive; for a quad each corner) is
+// rounded down on its own, towards minus infinity, before anything is drawn,
+// in the window and headless alike. So a picture at x 10.5 is drawn at 10,
+// one at -0.5 at -1 (a picture moving across 0 keeps moving by one pixel each
+// whole pixel), and its right edge lies where x + width rounds down to: a
+// picture scaled about a centre keeps it, and a stretch that covers the
+// screen covers it, however large (a stretch of thousands of pixels is cut to
+// the screen first, ending on the same edges). At any fraction a picture
+// drawn at its own size and unturned (plain, mirrored, a part, turned by 0,
+// an unmirrored quad on its own rectangle) is then an exact copy of its
+// pixels; how a scaled, turned or distorted picture is sampled is left to the
+// renderer and may differ between the window and headless.
 
 // mode 0: plain drawing; mode 1: alpha blending at opacity param (0..255,
 // values above 255 clamp to 255, below 0 to 0) on top of the image's alpha.

@@ -149,18 +149,34 @@ SDL_Texture* TextureFor(Image& im, int transparent) {
 
 // Positions the renderer can take: finite and within ten million pixels
 // (anything beyond would be far off the screen; SDL turns floats into ints).
-bool Drawable(float v) { return std::isfinite(v) && std::fabs(v) <= 1.0e7f; }
+bool Drawable(double v) { return std::isfinite(v) && std::fabs(v) <= 1.0e7; }
 
-// Every drawn rectangle and every corner of a quad goes to the renderer on
-// whole pixels, rounded down: the software renderer would cut a position
-// towards zero (a picture moving across 0 would stay there for two pixels'
-// worth of movement) and a GPU renderer would sample the picture between
-// its pixels at a half-pixel position (a column dropped, another doubled).
-float WholePixel(float v) { return std::floor(v); }
+// Every edge of a drawn rectangle and every corner of a quad goes to the
+// renderer on a whole pixel, rounded down: the software renderer would cut a
+// position towards zero (a picture moving across 0 would stay there for two
+// pixels' worth of movement) and a GPU renderer would sample the picture
+// between its pixels at a half-pixel position (a column dropped, another
+// doubled).
+double WholePixel(double v) { return std::floor(v); }
 
-// A rectangle with its left, top, width and height each rounded down.
-SDL_FRect OnWholePixels(const SDL_FRect& r) {
-  return SDL_FRect{WholePixel(r.x), WholePixel(r.y), WholePixel(r.w), WholePixel(r.h)};
+// Where a draw puts its picture: the left and top edges and the right and
+// bottom ones (exclusive), in screen pixels. Kept in double so that an edge
+// worked out from whole numbers (a stretch cut to the screen) stays exact.
+struct Edges {
+  double left, top, right, bottom;
+};
+
+// The edges of a w x h rectangle with its top-left corner at (x, y).
+Edges Box(double x, double y, double w, double h) { return Edges{x, y, x + w, y + h}; }
+
+// The rectangle between the edges, each edge rounded down on its own: a
+// picture ends where the rounding puts its right and bottom edges, so one
+// stretched over the screen still covers it (rounding the width down as well
+// would leave its last column a pixel short).
+SDL_FRect OnWholePixels(const Edges& e) {
+  const double left = WholePixel(e.left), top = WholePixel(e.top);
+  return SDL_FRect{static_cast<float>(left), static_cast<float>(top), static_cast<float>(WholePixel(e.right) - left),
+                   static_cast<float>(WholePixel(e.bottom) - top)};
 }
 
 // Sets the blend settings of a draw on `t`, explicitly every time (textures
@@ -181,15 +197,16 @@ void Copy(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* src, const SDL_FRect&
   }
 }
 
-// Draws the source rectangle `src` of an image (null: all of it) onto `asked`
-// put on whole pixels, turned by `degrees` clockwise about its centre.
-int Draw(int handle, int transparent, const SDL_Rect* src, const SDL_FRect& asked, double degrees,
+// Draws the source rectangle `src` of an image (null: all of it) between the
+// edges `asked` put on whole pixels, turned by `degrees` clockwise about the
+// centre of the rectangle drawn.
+int Draw(int handle, int transparent, const SDL_Rect* src, const Edges& asked, double degrees,
          SDL_RendererFlip flip) {
   Image* im = FindImage(handle);
   if (im == nullptr) return -1;
   SDL_Renderer* r = backend::Renderer();
   if (r == nullptr || !backend::DrawingEnabled()) return 0;
-  if (!Drawable(asked.x) || !Drawable(asked.y) || !Drawable(asked.w) || !Drawable(asked.h)) return 0;
+  if (!Drawable(asked.left) || !Drawable(asked.top) || !Drawable(asked.right) || !Drawable(asked.bottom)) return 0;
   const SDL_FRect dst = OnWholePixels(asked);
   if (!(dst.w > 0.0f) || !(dst.h > 0.0f)) return 0;
 
@@ -294,6 +311,9 @@ int LoadImageFile(const char* path, int flags) {
   im.box = im.trimmed ? visible : SDL_Rect{0, 0, px.width, px.height};
   if (im.box.w > 0) {
     const uint8_t* first = px.data.get() + (static_cast<size_t>(im.box.y) * px.width + im.box.x) * 4;
+    // A renderer refuses a texture past its size limit (the software one has
+    // none; the window's under Xvfb takes 16384 on a side, the most the
+    // decoder takes): a picture it refuses does not load.
     im.texture = MakeTexture(r, first, im.box.w, im.box.h, px.width * 4);
     if (im.texture == nullptr) return -1;
   }
@@ -356,25 +376,21 @@ int DrawImageInt(int x, int y, int image, int transparent) {
   Log("DrawImageInt", image, transparent, 0, {static_cast<float>(x), static_cast<float>(y)});
   Image* im = FindImage(image);
   if (im == nullptr) return -1;
-  SDL_FRect dst{static_cast<float>(x), static_cast<float>(y), static_cast<float>(im->width),
-                static_cast<float>(im->height)};
-  return Draw(image, transparent, nullptr, dst, 0.0, SDL_FLIP_NONE);
+  return Draw(image, transparent, nullptr, Box(x, y, im->width, im->height), 0.0, SDL_FLIP_NONE);
 }
 
 int DrawImageFloat(float x, float y, int image, int transparent) {
   Log("DrawImageFloat", image, transparent, 0, {x, y});
   Image* im = FindImage(image);
   if (im == nullptr) return -1;
-  SDL_FRect dst{x, y, static_cast<float>(im->width), static_cast<float>(im->height)};
-  return Draw(image, transparent, nullptr, dst, 0.0, SDL_FLIP_NONE);
+  return Draw(image, transparent, nullptr, Box(x, y, im->width, im->height), 0.0, SDL_FLIP_NONE);
 }
 
 int DrawImageMirrored(float x, float y, int image, int transparent) {
   Log("DrawImageMirrored", image, transparent, 0, {x, y});
   Image* im = FindImage(image);
   if (im == nullptr) return -1;
-  SDL_FRect dst{x, y, static_cast<float>(im->width), static_cast<float>(im->height)};
-  return Draw(image, transparent, nullptr, dst, 0.0, SDL_FLIP_HORIZONTAL);
+  return Draw(image, transparent, nullptr, Box(x, y, im->width, im->height), 0.0, SDL_FLIP_HORIZONTAL);
 }
 
 // A stretched draw whose rectangle is larger than this on a side is cut to
@@ -387,8 +403,6 @@ int DrawImageStretchedInt(int x1, int y1, int x2, int y2, int image, int transpa
       {static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2)});
   // A rectangle with x2 <= x1 or y2 <= y1 draws nothing.
   const long long w = static_cast<long long>(x2) - x1, h = static_cast<long long>(y2) - y1;
-  SDL_FRect dst{static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(w),
-                static_cast<float>(h)};
   Image* im = FindImage(image);
   if (im == nullptr) return -1;
   if (w > 0 && h > 0 && (w > HugeStretch || h > HugeStretch)) {
@@ -403,13 +417,16 @@ int DrawImageStretchedInt(int x1, int y1, int x2, int y2, int image, int transpa
     const long long sy0 = (vy0 - y1) * im->height / h, sy1 = ((vy1 - y1) * im->height + h - 1) / h;
     SDL_Rect part{static_cast<int>(sx0), static_cast<int>(sy0), static_cast<int>(std::max(1LL, sx1 - sx0)),
                   static_cast<int>(std::max(1LL, sy1 - sy0))};
-    SDL_FRect shown{static_cast<float>(x1 + static_cast<double>(sx0) * w / im->width),
-                    static_cast<float>(y1 + static_cast<double>(sy0) * h / im->height),
-                    static_cast<float>(static_cast<double>(part.w) * w / im->width),
-                    static_cast<float>(static_cast<double>(part.h) * h / im->height)};
+    // The part's edges where the whole stretch puts them: a product of whole
+    // numbers divided once, so an edge that falls on a whole pixel is exact.
+    const Edges shown{x1 + static_cast<double>(sx0 * w) / im->width, y1 + static_cast<double>(sy0 * h) / im->height,
+                      x1 + static_cast<double>((sx0 + part.w) * w) / im->width,
+                      y1 + static_cast<double>((sy0 + part.h) * h) / im->height};
     return Draw(image, transparent, &part, shown, 0.0, SDL_FLIP_NONE);
   }
-  return Draw(image, transparent, nullptr, dst, 0.0, SDL_FLIP_NONE);
+  return Draw(image, transparent, nullptr, Edges{static_cast<double>(x1), static_cast<double>(y1),
+                                                 static_cast<double>(x2), static_cast<double>(y2)},
+              0.0, SDL_FLIP_NONE);
 }
 
 int DrawImageRotated(float cx, float cy, double scale, double angle, int image, int transparent,
@@ -418,12 +435,13 @@ int DrawImageRotated(float cx, float cy, double scale, double angle, int image, 
       {cx, cy, static_cast<float>(scale), static_cast<float>(angle)});
   Image* im = FindImage(image);
   if (im == nullptr) return -1;
-  const float w = static_cast<float>(im->width * scale);
-  const float h = static_cast<float>(im->height * scale);
-  SDL_FRect dst{cx - w * 0.5f, cy - h * 0.5f, w, h};
+  // Each edge half the scaled size from the centre, so that rounding the
+  // edges keeps the drawn rectangle about the centre asked for.
+  const double halfW = im->width * scale * 0.5, halfH = im->height * scale * 0.5;
+  const Edges around{cx - halfW, cy - halfH, cx + halfW, cy + halfH};
   // SDL turns clockwise on screen for positive degrees, as the game expects.
   double degrees = std::isfinite(angle) ? angle * (180.0 / M_PI) : 0.0;
-  return Draw(image, transparent, nullptr, dst, degrees, mirror != 0 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+  return Draw(image, transparent, nullptr, around, degrees, mirror != 0 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
 }
 
 int DrawImagePart(float x, float y, int srcX, int srcY, int width, int height, int image,
@@ -438,10 +456,10 @@ int DrawImagePart(float x, float y, int srcX, int srcY, int width, int height, i
   SDL_Rect whole{0, 0, im->width, im->height};
   SDL_Rect part;
   if (width <= 0 || height <= 0 || !SDL_IntersectRect(&wanted, &whole, &part)) return 0;
-  float offsetX = mirror != 0 ? static_cast<float>((static_cast<long long>(srcX) + width) - (part.x + part.w))
-                              : static_cast<float>(part.x - srcX);
-  SDL_FRect dst{x + offsetX, y + static_cast<float>(part.y - srcY), static_cast<float>(part.w),
-                static_cast<float>(part.h)};
+  const long long offsetX = mirror != 0 ? (static_cast<long long>(srcX) + width) - (part.x + part.w)
+                                         : static_cast<long long>(part.x) - srcX;
+  const Edges dst = Box(static_cast<double>(x) + static_cast<double>(offsetX),
+                        static_cast<double>(y) + static_cast<double>(part.y - srcY), part.w, part.h);
   return Draw(image, transparent, &part, dst, 0.0, mirror != 0 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
 }
 
@@ -464,7 +482,7 @@ int DrawImageQuad(float x1, float y1, float x2, float y2, float x3, float y3, fl
   };
   for (SDL_Vertex& p : v) {
     if (!Drawable(p.position.x) || !Drawable(p.position.y)) return 0;
-    p.position = SDL_FPoint{WholePixel(p.position.x), WholePixel(p.position.y)};
+    p.position = SDL_FPoint{static_cast<float>(WholePixel(p.position.x)), static_cast<float>(WholePixel(p.position.y))};
   }
   SDL_Texture* t = TextureFor(*im, transparent);
   if (t == nullptr) return 0;

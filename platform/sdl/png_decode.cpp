@@ -1,5 +1,6 @@
 // PNG pictures: libpng's simplified reader for 8-bit files, and its full
-// reader for 16-bit ones.
+// reader for 16-bit ones, whose colours then go through what the simplified
+// reader makes of each 8-bit value.
 #include "platform/sdl/png_decode.h"
 
 #include <png.h>
@@ -7,6 +8,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -49,11 +51,16 @@ bool ChunksFit(const std::vector<uint8_t>& bytes) {
 }
 
 // ---- 16-bit files ------------------------------------------------------------
-// The simplified reader takes a 16-bit file without a gamma chunk as linear
-// light and brightens it on the way to 8 bits (128 becomes 186). The full
-// reader, told that the screen is sRGB and that a file without a gamma chunk
-// is too, keeps the high byte of each value and converts only where a gamma
-// chunk says so, as the simplified reader does for 8-bit files.
+// A 16-bit picture draws as the 8-bit picture of its high bytes would, with
+// the same colour chunks. The simplified reader cannot give that: it takes a
+// 16-bit file without a gamma chunk as linear light (128 becomes 186), and
+// even told otherwise it converts under a gamma chunk at 16 bits before
+// cutting to 8, so the low bytes move the result (up to 19 levels) and a
+// ramp of v * 257 lands a level away from v here and there. So the full
+// reader keeps the high byte of each value with no conversion at all, and
+// the colours then go through a table of what the simplified reader makes of
+// each 8-bit value under the file's colour chunks (gAMA, sRGB, iCCP, cHRM),
+// read off an 8-bit ramp of the 256 values carrying the same chunks.
 //
 // libpng reports errors by a long jump back into the function that set it up;
 // those functions hold nothing that needs destroying.
@@ -79,12 +86,12 @@ void Refuse(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 // libpng's warning callback: a warning stops nothing and is not printed.
 void IgnoreWarning(png_structp, png_const_charp) {}
 
-// Reads the header and sets the transformations to 8-bit RGBA. false when
-// the header cannot be read.
+// Reads the header and sets the transformations to 8-bit RGBA, the high
+// byte of each value as stored (no gamma). false when the header cannot be
+// read.
 bool ReadHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32* height) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_read_info(png, info);
-  png_set_alpha_mode(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
   png_set_strip_16(png);
   png_set_expand(png);
   png_set_gray_to_rgb(png);
@@ -103,8 +110,58 @@ bool ReadRows(png_structp png, png_bytepp rows) {
   return true;
 }
 
-// Decodes a 16-bit PNG with libpng's full reader into 8-bit RGBA, the
-// stored colours kept (above). false for a broken or too large file.
+// libpng's write callback: appends to the std::string given as the io pointer.
+void WriteToMemory(png_structp png, png_bytep data, size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+void FlushNothing(png_structp) {}
+
+// Writes into `ramp` an 8-bit RGB PNG of one row, the 256 values (0..255 in
+// each channel), with the colour chunks of `bytes` copied as they are. false
+// when libpng fails.
+bool WriteRamp(png_structp png, png_infop info, const std::vector<uint8_t>& bytes, std::string& ramp) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_write_fn(png, &ramp, WriteToMemory, FlushNothing);
+  png_set_IHDR(png, info, 256, 1, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  // The chunks before the pixels (ChunksFit has checked that they fit).
+  for (size_t at = 8; at + 12 <= bytes.size();) {
+    const uint8_t* p = bytes.data() + at;
+    const size_t length = static_cast<size_t>(p[0]) << 24 | static_cast<size_t>(p[1]) << 16 |
+                          static_cast<size_t>(p[2]) << 8 | p[3];
+    if (std::memcmp(p + 4, "IDAT", 4) == 0) break;
+    for (const char* kept : {"gAMA", "sRGB", "iCCP", "cHRM"}) {
+      if (std::memcmp(p + 4, kept, 4) == 0) png_write_chunk(png, p + 4, p + 8, length);
+    }
+    at += 12 + length;
+  }
+  png_byte row[256 * 3];
+  for (int v = 0; v < 256; ++v) row[v * 3] = row[v * 3 + 1] = row[v * 3 + 2] = static_cast<png_byte>(v);
+  png_write_row(png, row);
+  png_write_end(png, info);
+  return true;
+}
+
+// What the 8-bit reader draws for each stored value under the colour chunks
+// of `bytes`. false when the ramp cannot be made.
+bool EightBitColours(const std::vector<uint8_t>& bytes, uint8_t table[256]) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Refuse, IgnoreWarning);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  std::string ramp;
+  const bool written = info != nullptr && WriteRamp(png, info, bytes, ramp);
+  png_destroy_write_struct(&png, &info);
+  Pixels drawn;
+  if (!written || !DecodePng(std::vector<uint8_t>(ramp.begin(), ramp.end()), drawn) || drawn.width != 256) {
+    return false;
+  }
+  for (int v = 0; v < 256; ++v) table[v] = drawn.data[v * 4];
+  return true;
+}
+
+// Decodes a 16-bit PNG with libpng's full reader into 8-bit RGBA, drawn as
+// the 8-bit picture of its high bytes (above). false for a broken or too
+// large file.
 bool DecodeSixteenBit(const std::vector<uint8_t>& bytes, Pixels& out) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Refuse, IgnoreWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -122,7 +179,12 @@ bool DecodeSixteenBit(const std::vector<uint8_t>& bytes, Pixels& out) {
     ok = ReadRows(png, rows.data());
   }
   png_destroy_read_struct(&png, &info, nullptr);
-  return ok;
+  uint8_t table[256];
+  if (!ok || !EightBitColours(bytes, table)) return false;
+  for (size_t i = 0; i < out.size; i += 4) {
+    for (size_t k = i; k < i + 3; ++k) out.data[k] = table[out.data[k]];
+  }
+  return true;
 }
 
 }  // namespace

@@ -15,11 +15,12 @@ struct Pixels {
 };
 
 // Decodes a PNG held in memory: any colour type and depth, with its alpha
-// (and a transparent colour as alpha). The colours drawn are the stored
-// ones: a 16-bit file gives the high byte of each value, as an 8-bit file of
-// those bytes would. A gamma chunk other than the screen's (sRGB, 1/2.2) has
-// the colours converted from it, at either depth alike: a file marked linear
-// (gamma 1.0) that stores 128 draws it as 186. false for a file that is
+// (and a transparent colour as alpha). A gamma chunk other than the
+// screen's (sRGB, 1/2.2) has the colours converted from it: a file marked
+// linear (gamma 1.0) that stores 128 draws it as 186; without one the stored
+// colours are drawn. A 16-bit file draws exactly as the 8-bit file of the
+// high byte of each of its values with the same chunks would, whatever its
+// low bytes and whatever its gamma. false for a file that is
 // broken, cut short, or larger than the game takes (over 16 million pixels
 // or 16384 on a side).
 bool DecodePng(const std::vector<uint8_t>& bytes, Pixels& out);

@@ -154,6 +154,23 @@ class DrawTest : public ::testing::Test {
     return ::testing::AssertionFailure() << wrong << " pixels wrong, the first at " << first;
   }
 
+  // Whether the screen shows `colour` exactly on the box (left, top)-(right,
+  // bottom), exclusive, and black everywhere else.
+  ::testing::AssertionResult OnlyBoxIs(int left, int top, int right, int bottom, Rgba colour) {
+    const auto px = Screen();
+    int wrong = 0, firstX = 0, firstY = 0;
+    for (int y = 0; y < H; ++y) {
+      for (int x = 0; x < W; ++x) {
+        const Rgba& want = x >= left && x < right && y >= top && y < bottom ? colour : Black;
+        const uint8_t* p = &px[(y * W + x) * 4];
+        if (p[0] == want[0] && p[1] == want[1] && p[2] == want[2]) continue;
+        if (wrong++ == 0) firstX = x, firstY = y;
+      }
+    }
+    if (wrong == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << wrong << " pixels wrong, the first at (" << firstX << "," << firstY << ")";
+  }
+
   bool ScreenIsBlack() {
     auto px = Screen();
     for (int i = 0; i < W * H; ++i)
@@ -184,21 +201,32 @@ TEST_F(DrawTest, LoadedImagesHaveDistinctPositiveHandlesAndTheirSizes) {
   EXPECT_EQ(h, 1);
 }
 
-// A PNG of `depth` 8 or 16 bits whose every pixel holds `samples` (the
-// 16-bit values; an 8-bit file stores their high bytes), with a gamma chunk
-// when `gamma` is above 0.
-bool WriteDeepPng(const std::string& path, int depth, int colourType, const std::vector<uint16_t>& samples,
-                  double gamma, bool interlaced) {
-  constexpr int Width = 3, Height = 2;
+// The colour chunk of a test picture: a gAMA of `gamma` when above 0, an
+// sRGB chunk when `srgb`, or none.
+struct ColourChunk {
+  double gamma = 0;
+  bool srgb = false;
+};
+
+// A PNG of `depth` 8 or 16 bits whose rows hold `rows`: the 16-bit samples
+// of each pixel in turn (an 8-bit file stores their high bytes).
+bool WriteDeepPng(const std::string& path, int depth, int colourType, const std::vector<std::vector<uint16_t>>& rows,
+                  ColourChunk chunk, bool interlaced) {
+  const int channels = colourType == PNG_COLOR_TYPE_GRAY         ? 1
+                       : colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                       : colourType == PNG_COLOR_TYPE_RGB        ? 3
+                                                                 : 4;
+  const int width = static_cast<int>(rows[0].size()) / channels, height = static_cast<int>(rows.size());
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
-  std::vector<png_byte> row;
-  for (int x = 0; x < Width; ++x) {
+  std::vector<std::vector<png_byte>> bytes;
+  for (const auto& samples : rows) {
+    bytes.emplace_back();
     for (uint16_t v : samples) {
-      row.push_back(static_cast<png_byte>(v >> 8));
-      if (depth == 16) row.push_back(static_cast<png_byte>(v & 0xFF));
+      bytes.back().push_back(static_cast<png_byte>(v >> 8));
+      if (depth == 16) bytes.back().push_back(static_cast<png_byte>(v & 0xFF));
     }
   }
   if (setjmp(png_jmpbuf(png))) {
@@ -207,13 +235,15 @@ bool WriteDeepPng(const std::string& path, int depth, int colourType, const std:
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, Width, Height, depth, colourType,
+  png_set_IHDR(png, info, width, height, depth, colourType,
                interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  if (gamma > 0) png_set_gAMA(png, info, gamma);
+  if (chunk.gamma > 0) png_set_gAMA(png, info, chunk.gamma);
+  if (chunk.srgb) png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
   png_write_info(png, info);
-  std::vector<png_bytep> rows(Height, row.data());
-  png_write_image(png, rows.data());
+  std::vector<png_bytep> pointers;
+  for (auto& row : bytes) pointers.push_back(row.data());
+  png_write_image(png, pointers.data());
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return std::fclose(file) == 0;
@@ -248,7 +278,9 @@ TEST_F(DrawTest, SixteenBitPicturesDrawTheirStoredColours) {
     Rgba drawn[2];
     for (int depth : {16, 8}) {
       const std::string path = (dir_ / ("deep" + std::to_string(depth) + ".png")).string();
-      ASSERT_TRUE(WriteDeepPng(path, depth, c.colourType, c.samples, c.gamma, c.interlaced));
+      std::vector<uint16_t> row;
+      for (int x = 0; x < 3; ++x) row.insert(row.end(), c.samples.begin(), c.samples.end());
+      ASSERT_TRUE(WriteDeepPng(path, depth, c.colourType, {row, row}, {c.gamma}, c.interlaced));
       const int picture = LoadImageFile(path.c_str(), 0);
       ASSERT_GT(picture, 0);
       ClearDrawTarget();
@@ -258,6 +290,103 @@ TEST_F(DrawTest, SixteenBitPicturesDrawTheirStoredColours) {
     }
     EXPECT_TRUE(Near(drawn[0], c.drawn)) << "16-bit";
     EXPECT_TRUE(Near(drawn[0], drawn[1])) << "16-bit against 8-bit";
+  }
+}
+
+// A 16-bit picture draws exactly as the 8-bit picture of its high bytes,
+// gamma chunk or not: ramps of v * 257 and of values whose low byte is not
+// the high byte, against the 8-bit ramp of v, under each colour chunk.
+TEST_F(DrawTest, SixteenBitRampsDrawAsTheEightBitRampOfTheirHighBytes) {
+  const ColourChunk chunks[] = {{0, false}, {1 / 2.2, false}, {1.0, false}, {0.8, false}, {0, true}};
+  const char* const chunkNames[] = {"no colour chunk", "gamma 1/2.2", "gamma 1.0", "gamma 0.8", "sRGB"};
+  struct Type {
+    const char* name;
+    int colourType;
+    int channels;
+  };
+  const Type types[] = {{"RGB", PNG_COLOR_TYPE_RGB, 3},
+                        {"RGBA", PNG_COLOR_TYPE_RGBA, 4},
+                        {"grey and alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 2}};
+  // Three ramps of the 256 high bytes v: v * 257, v with the low byte
+  // 255 - v, and v with the low byte 0x80. Colour channels run the ramp (the
+  // second and third backwards and halved); alpha runs down from full.
+  auto ramps = [](int channels) {
+    std::vector<std::vector<uint16_t>> rows(3);
+    for (int r = 0; r < 3; ++r) {
+      for (int v = 0; v < 256; ++v) {
+        const int low = r == 0 ? v : r == 1 ? 255 - v : 0x80;
+        const int high[4] = {v, 255 - v, v / 2, 255 - v / 4};
+        for (int k = 0; k < channels; ++k) {
+          const bool alpha = k == channels - 1 && channels % 2 == 0;
+          rows[r].push_back(static_cast<uint16_t>((alpha ? high[3] : high[k]) << 8 | low));
+        }
+      }
+    }
+    return rows;
+  };
+  for (const Type& t : types) {
+    for (size_t c = 0; c < std::size(chunks); ++c) {
+      SCOPED_TRACE(std::string(t.name) + ", " + chunkNames[c]);
+      std::vector<uint8_t> screens[2];
+      for (int depth : {16, 8}) {
+        const std::string path = (dir_ / ("ramp" + std::to_string(depth) + ".png")).string();
+        ASSERT_TRUE(WriteDeepPng(path, depth, t.colourType, ramps(t.channels), chunks[c], false));
+        const int picture = LoadImageFile(path.c_str(), 0);
+        ASSERT_GT(picture, 0);
+        ClearDrawTarget();
+        ASSERT_EQ(DrawImageInt(0, 0, picture, 1), 0);   // over black, its alpha respected
+        ASSERT_EQ(DrawImageInt(0, 10, picture, 0), 0);  // its colours as they are
+        screens[depth == 8] = Screen();
+        ReleaseImage(picture);
+      }
+      int differing = 0, first = -1;
+      for (int i = 0; i < W * H; ++i) {
+        if (std::memcmp(&screens[0][i * 4], &screens[1][i * 4], 3) == 0) continue;
+        if (first < 0) first = i;
+        ++differing;
+      }
+      EXPECT_EQ(differing, 0) << "the first at (" << first % W << "," << first / W << ")";
+    }
+  }
+}
+
+// A picture may be 16384 pixels on a side, at either depth, and no more: a
+// line of 16384 loads whole (its last pixel is where it belongs), one of
+// 16385 does not load.
+TEST_F(DrawTest, PicturesUpTo16384OnASideLoad) {
+  const uint16_t Green[3] = {0, 0xFFFF, 0}, Red[3] = {0xFFFF, 0, 0};
+  struct Case {
+    int w, h, depth;
+    bool loads;
+  };
+  const Case cases[] = {{16384, 1, 8, true},  {1, 16384, 8, true},  {16385, 1, 8, false}, {1, 16385, 8, false},
+                        {16384, 1, 16, true}, {1, 16384, 16, true}, {16385, 1, 16, false}, {1, 16385, 16, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " at " + std::to_string(c.depth) + " bits");
+    // Green, its last pixel red.
+    std::vector<std::vector<uint16_t>> rows(c.h);
+    for (int y = 0; y < c.h; ++y) {
+      for (int x = 0; x < c.w; ++x) {
+        const uint16_t* colour = x == c.w - 1 && y == c.h - 1 ? Red : Green;
+        rows[y].insert(rows[y].end(), colour, colour + 3);
+      }
+    }
+    const std::string path = (dir_ / "line.png").string();
+    ASSERT_TRUE(WriteDeepPng(path, c.depth, PNG_COLOR_TYPE_RGB, rows, {}, false));
+    const int picture = LoadImageFile(path.c_str(), 0);
+    if (!c.loads) {
+      EXPECT_EQ(picture, -1);
+      continue;
+    }
+    ASSERT_GT(picture, 0);
+    int w = 0, h = 0;
+    ASSERT_EQ(QueryImageSize(picture, &w, &h), 0);
+    EXPECT_EQ(w, c.w);
+    EXPECT_EQ(h, c.h);
+    ClearDrawTarget();
+    ASSERT_EQ(DrawImageInt(1 - c.w, 1 - c.h, picture, 1), 0);
+    ExpectPixel(0, 0, {255, 0, 0, 255});
+    ReleaseImage(picture);
   }
 }
 
@@ -508,6 +637,95 @@ TEST_F(DrawTest, StretchedDrawFillsTheRectangleExclusiveOfItsEnd) {
   EXPECT_EQ(DrawImageStretchedInt(50, 60, 50, 68, quad4_, 1), 0);
   EXPECT_EQ(DrawImageStretchedInt(58, 60, 50, 68, quad4_, 1), 0);
   EXPECT_TRUE(ScreenIsBlack());
+}
+
+// A stretch larger than 4096 pixels on a side is cut to the screen before it
+// is scaled; what is drawn still ends where the whole stretch would: on the
+// screen's edge for one that covers the screen, on its own edge (exclusive)
+// for one that ends on the screen. Pictures wider and taller than the cut,
+// and a small one, stretched at many sizes and offsets in both directions.
+TEST_F(DrawTest, HugeStretchesEndOnTheirOwnEdges) {
+  const Rgba Wide{200, 0, 0, 255}, Tall{0, 180, 0, 255};
+  ASSERT_TRUE(WritePng((dir_ / "wide.png").string(), 5000, 512, Solid(5000, 512, Wide)));
+  ASSERT_TRUE(WritePng((dir_ / "tall.png").string(), 512, 5000, Solid(512, 5000, Tall)));
+  struct Picture {
+    const char* name;
+    int handle;
+    Rgba colour;
+  };
+  const Picture pictures[] = {{"5000 x 512", Load("wide.png"), Wide},
+                              {"512 x 5000", Load("tall.png"), Tall},
+                              {"64 x 64", backdrop_, {0, 0, 200, 255}}};
+  // Sizes from just past the cut to many screens, one side or both huge,
+  // placed over the whole screen or ending inside it.
+  struct Stretch {
+    int x1, y1, x2, y2;
+  };
+  std::vector<Stretch> stretches = {{-6573, -4000, 640, 3007},  // 7,213 wide, its right edge on the screen's
+                                    {-1000, -5527, 6007, 480},  // 6,007 tall, its bottom edge on the screen's
+                                    {-5000, -5000, 300, 200},   // ending inside the screen
+                                    {100, 50, 9000, 7000}};     // starting inside it
+  for (int i = 0; i < 60; ++i) {
+    const int along = 4097 + i * 97;                                   // the long side
+    const int across = (i % 3 == 0 ? 641 : 4097) + (i * 2741) % 5000;  // the other, huge or not
+    const bool tall = i % 2 == 1;                                      // the long side down the screen
+    const int w = tall ? across : along, h = tall ? along : across;
+    const int x1 = -((i * 7919) % (w - W + 1)), y1 = -((i * 104729) % (h - H + 1));
+    stretches.push_back({x1, y1, x1 + w, y1 + h});
+    // The same size with its far edges a few pixels inside the screen.
+    const int inX = 3 + i * 7 % 600, inY = 2 + i * 11 % 450;
+    stretches.push_back({inX - w, inY - h, inX, inY});
+  }
+  for (const Picture& p : pictures) {
+    ASSERT_GT(p.handle, 0);
+    for (const Stretch& s : stretches) {
+      SCOPED_TRACE(std::string(p.name) + " stretched from (" + std::to_string(s.x1) + ", " + std::to_string(s.y1) +
+                   ") to (" + std::to_string(s.x2) + ", " + std::to_string(s.y2) + ")");
+      ClearDrawTarget();
+      ASSERT_EQ(DrawImageStretchedInt(s.x1, s.y1, s.x2, s.y2, p.handle, 0), 0);
+      EXPECT_TRUE(OnlyBoxIs(s.x1, s.y1, s.x2, s.y2, p.colour));
+    }
+  }
+}
+
+// Every draw covers the box between its edges, each rounded down on its own:
+// a picture ends where its right and bottom edges round to, not a rounded
+// width from its left, so a scaled or turned picture keeps its centre.
+TEST_F(DrawTest, DrawsCoverTheBoxBetweenTheirRoundedEdges) {
+  ASSERT_TRUE(WritePng((dir_ / "five-by-three.png").string(), 5, 3, Solid(5, 3, White)));
+  const int picture = Load("five-by-three.png");
+  const double pi = 3.14159265358979323846;
+  struct Case {
+    const char* name;
+    std::function<int()> draw;
+    double left, top, right, bottom;  // the edges asked for, before rounding
+  };
+  // A 5 x 3 picture about (cx, cy) at `scale`: its edges half the scaled size away.
+  auto around = [](const char* name, float cx, float cy, double scale, double angle, int image) {
+    return Case{name, [=] { return DrawImageRotated(cx, cy, scale, angle, image, 1, 0); },
+                cx - 2.5 * scale, cy - 1.5 * scale, cx + 2.5 * scale, cy + 1.5 * scale};
+  };
+  const Case cases[] = {
+      around("scaled 1.5 about a whole pixel", 100.0f, 50.0f, 1.5, 0.0, picture),
+      around("scaled 1.5 about a half pixel", 100.5f, 50.5f, 1.5, 0.0, picture),
+      around("scaled 2.3 about a quarter pixel", 40.25f, 60.75f, 2.3, 0.0, picture),
+      around("scaled 0.7", 30.5f, 20.0f, 0.7, 0.0, picture),
+      around("scaled 3.1, a half turn", 200.5f, 100.25f, 3.1, pi, picture),
+      around("scaled 1.5 about a half pixel, a half turn", 100.5f, 50.5f, 1.5, pi, picture),
+      around("scaled 2.2 across the top-left corner", 1.5f, 0.25f, 2.2, 0.0, picture),
+      {"a quad scaled at fractions",
+       [&] { return DrawImageQuad(10.5f, 20.75f, 17.7f, 20.75f, 17.7f, 25.2f, 10.5f, 25.2f, picture, 1); },
+       10.5, 20.75, 17.7, 25.2},
+      {"a float draw at fractions", [&] { return DrawImageFloat(-2.75f, 7.5f, picture, 1); }, -2.75, 7.5, 2.25, 10.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearDrawTarget();
+    ASSERT_EQ(c.draw(), 0);
+    const int left = static_cast<int>(std::floor(c.left)), top = static_cast<int>(std::floor(c.top));
+    const int right = static_cast<int>(std::floor(c.right)), bottom = static_cast<int>(std::floor(c.bottom));
+    EXPECT_TRUE(OnlyBoxIs(left, top, right, bottom, White));
+  }
 }
 
 TEST_F(DrawTest, PartDrawsTheSourceRectangleMirroredOrNot) {

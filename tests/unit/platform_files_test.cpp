@@ -266,6 +266,41 @@ TEST(OpenDataFile, NamesAreLookedUpIgnoringCaseFolderByFolder) {
   EXPECT_EQ(OpenDataFile((Fixtures + "mixedcase/stage11.txt").c_str(), 0), 0);
 }
 
+// Where a folder holds several spellings of the name asked for (a data set
+// copied together from two case-insensitive disks), the one that sorts first
+// byte by byte is taken, whatever order the folder lists them in: for files
+// and for the folders on the way.
+TEST(OpenDataFile, OfSeveralSpellingsTheFirstInSortOrderIsTaken) {
+  const fs::path dir = fs::path(::testing::TempDir()) / ("platform_spellings_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  struct Case {
+    const char* asked;
+    std::vector<const char*> onDisk;  // made in this order, each holding its own name
+    const char* taken;
+  };
+  const Case cases[] = {
+      {"black.txt", {"bLaCk.txt", "Black.txt", "black.TXT", "BLACK.TXT", "blacK.txt"}, "BLACK.TXT"},
+      {"BLACK.txt", {"black.txt", "Black.TXT", "blAck.txt"}, "Black.TXT"},
+      {"imagE/tiles.txt", {"Image/tiles.txt", "image/TILES.TXT", "IMAGE/Tiles.txt", "iMAGE/tiles.TXT"}, "IMAGE/Tiles.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked);
+    fs::remove_all(dir);
+    for (const char* name : c.onDisk) {
+      fs::create_directories((dir / name).parent_path());
+      std::ofstream(dir / name, std::ios::binary) << name;
+    }
+    ASSERT_FALSE(fs::exists(dir / c.asked));
+    const int f = OpenDataFile((dir / c.asked).string().c_str(), 0);
+    ASSERT_GT(f, 0);
+    char line[64];
+    EXPECT_GT(ReadTextLine(line, sizeof line, f), 0);
+    EXPECT_STREQ(line, c.taken);
+    CloseDataFile(f);
+  }
+  fs::remove_all(dir);
+}
+
 TEST(OpenDataFile, RelativeNamesAreFoundFromTheWorkingFolder) {
   fs::path old = fs::current_path();
   fs::current_path(Fixtures);

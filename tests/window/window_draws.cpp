@@ -2,10 +2,12 @@
 // the ways the game draws them (plain, mirrored, a part, turned by 0, a quad,
 // stretched), once in a real window and once headless, and checks that both
 // back screens show every picture exactly as stored, with its top-left corner
-// on the pixel its position rounds down to.
+// on the pixel its position rounds down to. Then stretches backgrounds to
+// thousands of pixels, over the screen or ending on it, and checks that each
+// covers exactly the screen's part of its rectangle in both.
 // Usage: window_draws FOLDER (with DISPLAY set; the pictures are written
-// there). Exit 0 when both screens match the sheet; 1 with the draws that do
-// not; 77 when the window draws in software too (nothing to compare).
+// there). Exit 0 when both screens match; 1 with the draws that do not; 77
+// when the window draws in software too (nothing to compare).
 #include <SDL.h>
 #include <png.h>
 
@@ -239,6 +241,69 @@ bool DrawSheet(bool headless, const std::string& folder, const std::vector<Draw>
   return read;
 }
 
+// ---- stretches past the cut to the screen -----------------------------------
+
+// A stretch's rectangle, from (x1, y1) to (x2, y2) exclusive.
+struct Stretch {
+  int x1, y1, x2, y2;
+};
+
+// Stretches larger than 4096 pixels on one side or both, at many sizes and
+// offsets: half cover the screen, half end a few pixels inside it.
+std::vector<Stretch> HugeStretches() {
+  std::vector<Stretch> stretches;
+  for (int i = 0; i < 40; ++i) {
+    const int along = 4097 + i * 131;                                  // the long side
+    const int across = (i % 3 == 0 ? 641 : 4097) + (i * 2741) % 5000;  // the other, huge or not
+    const bool tall = i % 2 == 1;                                      // the long side down the screen
+    const int w = tall ? across : along, h = tall ? along : across;
+    const int x1 = -((i * 7919) % (w - W + 1)), y1 = -((i * 104729) % (h - H + 1));
+    stretches.push_back({x1, y1, x1 + w, y1 + h});
+    const int inX = 3 + i * 7 % 600, inY = 2 + i * 11 % 450;
+    stretches.push_back({inX - w, inY - h, inX, inY});
+  }
+  return stretches;
+}
+
+// Stretches the solid pictures by each of `stretches` on a fresh platform and
+// answers how many draws did not cover exactly the screen's part of their
+// rectangle; -1 when the platform or a picture did not start.
+int StretchesOffTheirEdges(bool headless, const std::string& folder, const std::vector<Picture>& pictures,
+                           const std::vector<Stretch>& stretches) {
+  SetHeadless(headless);
+  if (InitPlatform() != 0) return -1;
+  int off = 0;
+  std::vector<uint8_t> screen(static_cast<size_t>(W) * H * 4);
+  for (const Picture& p : pictures) {
+    const int handle = LoadImageFile((folder + "/" + p.file).c_str(), 0);
+    if (handle <= 0) {
+      ShutdownPlatform();
+      return -1;
+    }
+    for (const Stretch& s : stretches) {
+      ClearDrawTarget();
+      DrawImageStretchedInt(s.x1, s.y1, s.x2, s.y2, handle, 0);
+      if (!ReadDrawTarget(screen.data(), W, H)) {
+        ++off;
+        continue;
+      }
+      int wrong = 0;
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+          const bool inside = x >= s.x1 && x < s.x2 && y >= s.y1 && y < s.y2;
+          const uint8_t black[3] = {0, 0, 0};
+          wrong += std::memcmp(&screen[(static_cast<size_t>(y) * W + x) * 4], inside ? p.At(0, 0) : black, 3) != 0;
+        }
+      if (wrong != 0 && ++off <= 5) {
+        std::printf("%s: %s stretched from (%d, %d) to (%d, %d): %d pixels wrong\n", headless ? "headless" : "window",
+                    p.file, s.x1, s.y1, s.x2, s.y2, wrong);
+      }
+    }
+  }
+  ShutdownPlatform();
+  return off;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -270,7 +335,21 @@ int main(int argc, char** argv) {
   int apart = 0;
   for (size_t i = 0; i < window.size(); i += 4) apart += std::memcmp(&window[i], &harness[i], 3) != 0;
   std::printf("window and headless: %d pixels differ\n", apart);
-  if (windowDiffers != 0 || harnessDiffers != 0 || apart != 0) return 1;
+
+  // Backgrounds wider and taller than the cut, each of one colour.
+  std::vector<Picture> backgrounds = {MakePicture("wide.png", 5000, 512, 0, {}),
+                                      MakePicture("tall.png", 512, 5000, 1, {})};
+  for (Picture& p : backgrounds) {
+    for (size_t i = 0; i < p.rgba.size(); i += 4) std::memcpy(&p.rgba[i], p.At(0, 0), 4);
+    if (!WritePng(folder + "/" + p.file, p)) return 2;
+  }
+  const std::vector<Stretch> stretches = HugeStretches();
+  const int windowOff = StretchesOffTheirEdges(false, folder, backgrounds, stretches);
+  const int harnessOff = StretchesOffTheirEdges(true, folder, backgrounds, stretches);
+  const size_t stretchDraws = backgrounds.size() * stretches.size();
+  std::printf("window: %d of %zu huge stretches off their edges\n", windowOff, stretchDraws);
+  std::printf("headless: %d of %zu huge stretches off their edges\n", harnessOff, stretchDraws);
+  if (windowDiffers != 0 || harnessDiffers != 0 || apart != 0 || windowOff != 0 || harnessOff != 0) return 1;
   if (renderer == "software") {
     std::printf("the window draws in software as the harness does: nothing to compare\n");
     return 77;
