@@ -17,7 +17,6 @@ Settings EditSettings;
 namespace {
 
 constexpr const char* SettingsFile = "config.cfg";
-constexpr const char* TemporaryFile = "config.cfg.tmp";
 
 // Slots kept in "config.cfg", one per line in this order; slot 4 has no line.
 constexpr int StoredSlots[9] = {0, 1, 2, 3, 5, 6, 7, 8, 9};
@@ -45,14 +44,10 @@ constexpr MusicPiece MusicFiles[BgmSlotCount] = {
 // The error of the call that just failed; EIO when it set none.
 int LastError() { return errno != 0 ? errno : EIO; }
 
-// Writes the stored slots into `path` (created or emptied), one per line,
-// each ending in CR LF. 0, or the error that stopped it; `opened` tells
-// whether the file could be opened at all.
-int WriteSettingsLines(const char* path, const Settings& settings, bool& opened) {
+// Writes the stored slots into `out`, one per line, each ending in CR LF,
+// and closes it. 0, or the error that stopped it.
+int WriteSettingsLines(std::FILE* out, const Settings& settings) {
   errno = 0;
-  FILE* out = std::fopen(path, "wb");
-  opened = out != nullptr;
-  if (!opened) return LastError();
   int error = 0;
   for (int slot : StoredSlots) {
     const bool failed = std::fprintf(out, "%d\r\n", static_cast<int>(settings.slot[slot])) < 0;
@@ -61,6 +56,15 @@ int WriteSettingsLines(const char* path, const Settings& settings, bool& opened)
   if (std::fflush(out) != 0 && error == 0) error = LastError();
   if (std::fclose(out) != 0 && error == 0) error = LastError();
   return error;
+}
+
+// The one line of a save that failed, with the error that stopped it.
+void ReportUnsaved(int error) {
+  const std::string folder = DataFolder();
+  std::fprintf(stderr,
+               "Tindrelle: the settings could not be saved to config.cfg in %s (%s); "
+               "they hold for this run only.\n",
+               folder.empty() ? "the working folder" : folder.c_str(), std::strerror(error));
 }
 
 }  // namespace
@@ -105,27 +109,31 @@ void CopySettings(const Settings& source, Settings& destination) {
 }
 
 void SaveSettings(const Settings& settings) {
-  // Through a temporary file renamed over config.cfg where that changes
-  // nothing but its content, so a write that fails leaves the old file whole.
-  // Anywhere else (a link, a folder the player may not write, a file they may
-  // not write...) config.cfg is written in place: the settings are saved
-  // exactly when it can be opened for writing, into the file it leads to.
-  int error = 0;
-  bool opened = false;
+  // Through a new file of the game's own renamed over config.cfg where that
+  // changes nothing but its content, so a write that fails leaves the old
+  // file whole. Anywhere else (a link, a folder the player may not write, a
+  // file they may not write, one with extended attributes...) config.cfg is
+  // written in place: the settings are saved exactly when it can be opened
+  // for writing, into the file it leads to.
   if (MayReplaceByRename(SettingsFile)) {
-    error = WriteSettingsLines(TemporaryFile, settings, opened);
-    if (error == 0) error = RenameOver(TemporaryFile, SettingsFile);
-    if (error == 0) return;
-    if (opened) std::remove(TemporaryFile);
+    std::string newFile;
+    if (std::FILE* out = CreateFileBeside(SettingsFile, newFile)) {
+      const int error = WriteSettingsLines(out, settings);
+      if (error == 0 && RenameOver(newFile.c_str(), SettingsFile) == 0) return;
+      std::remove(newFile.c_str());
+      // Settings that do not fit whole into a new file would not fit into
+      // config.cfg either: its old content stays. A rename that failed (a
+      // file mounted over config.cfg) leaves the write in place.
+      if (error != 0) {
+        ReportUnsaved(error);
+        return;
+      }
+    }
   }
-  // No temporary file could be made: config.cfg itself may still be written.
-  if (!opened) error = WriteSettingsLines(SettingsFile, settings, opened);
-  if (error == 0) return;
-  const std::string folder = DataFolder();
-  std::fprintf(stderr,
-               "Tindrelle: the settings could not be saved to config.cfg in %s (%s); "
-               "they hold for this run only.\n",
-               folder.empty() ? "the working folder" : folder.c_str(), std::strerror(error));
+  errno = 0;
+  std::FILE* out = std::fopen(SettingsFile, "wb");
+  const int error = out == nullptr ? LastError() : WriteSettingsLines(out, settings);
+  if (error != 0) ReportUnsaved(error);
 }
 
 int LoadSounds() {

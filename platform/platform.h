@@ -3,6 +3,7 @@
 // image or sound operation answers -1 on failure, a file open answers 0.
 // Game code includes this header and nothing of SDL or the decoders.
 #pragma once
+#include <cstdio>
 #include <string>
 
 // ---- window and frame -------------------------------------------------------
@@ -149,17 +150,28 @@ int CloseDataFile(int file);
 std::string DataFolder();
 
 // ---- writing a file whole ----------------------------------------------------------
-// A file the game writes whole may go to a temporary file beside it that is
-// then renamed over it, so that a write that fails leaves the old content.
-// These two tell where that changes nothing but the content, and do the rename.
+// A file the game writes whole may go to a new file beside it that is then
+// renamed over it, so that a write that fails leaves the old content.
+// These tell where that changes nothing but the content, make that new file
+// and do the rename.
 
 // 1 when a new file made beside `path` and renamed over it ends as writing
 // `path` in place would: the folder may be written, and `path` names nothing,
 // or a plain file (not a symbolic link) that the program may write, that has
-// no other name (hard link), and whose owner and group a new file in that
-// folder gets too. 0 otherwise, and for a null path.
+// no other name (hard link), no extended attributes (an ACL is one; a new
+// file would not get them), and whose owner and group a new file in that
+// folder gets too. 0 otherwise, for a null path, and when the attributes
+// cannot be listed (other than on a file system that has none).
 int MayReplaceByRename(const char* path);
-// Gives `from` the permission bits of `to` (when `to` exists) and renames
-// `from` over `to`. 0, or the errno of the step that failed; `from` is then
-// left where it is.
+// Makes a new, empty plain file in the folder of `path`, named `path` and a
+// dot and six letters or digits, under a name that named nothing before: it is
+// created exclusively, so no file, link or FIFO already there is opened,
+// followed or changed. It has the permission bits of `path` when that is a
+// plain file, else those a new file gets (the process's umask applies).
+// Answers the file open for writing and sets `name` to its name; or nullptr
+// with errno telling why (EEXIST when 100 names in a row were taken, EINVAL
+// for a null path), `name` empty and nothing left behind.
+std::FILE* CreateFileBeside(const char* path, std::string& name);
+// Renames `from` over `to`. 0, or the errno of the failure (EBUSY when `to`
+// has something mounted on it); `from` is then left where it is.
 int RenameOver(const char* from, const char* to);

@@ -1,16 +1,24 @@
-// Writing a file whole: whether a temporary file renamed over it changes
-// nothing but its content, and that rename.
+// Writing a file whole: whether a new file renamed over it changes nothing
+// but its content, that new file, and the rename.
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "platform/platform.h"
 
 namespace {
+
+// Names tried before CreateFileBeside gives up: each one taken means a file
+// made since the last random pick, so a run of them is no accident.
+constexpr int NameAttempts = 100;
 
 // The folder a path names its file in: "." for a bare name.
 std::string FolderOf(const std::string& path) {
@@ -23,6 +31,30 @@ std::string FolderOf(const std::string& path) {
 // would judge it (the superuser may write what its permission bits forbid).
 bool MayWrite(const std::string& path) { return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0; }
 
+// Whether the file `path` names (not a link's target) carries no extended
+// attribute, on a file system that keeps them or one that has none.
+bool HasNoAttributes(const char* path) {
+  const ssize_t size = llistxattr(path, nullptr, 0);
+  return size == 0 || (size < 0 && errno == ENOTSUP);
+}
+
+// Six letters or digits, picked at random (from the clock and the process
+// when the kernel's random numbers are out of reach).
+std::string RandomSuffix() {
+  static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  uint64_t bits = 0;
+  if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    static uint64_t calls = 0;
+    bits = (static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 30) ^
+            (static_cast<uint64_t>(getpid()) << 40)) + 0x9E3779B97F4A7C15ULL * ++calls;
+  }
+  std::string suffix;
+  for (int i = 0; i < 6; ++i, bits /= 62) suffix += Letters[bits % 62];
+  return suffix;
+}
+
 }  // namespace
 
 int MayReplaceByRename(const char* path) {
@@ -32,16 +64,43 @@ int MayReplaceByRename(const char* path) {
   if (stat(folder.c_str(), &folderInfo) != 0 || !MayWrite(folder)) return 0;
   struct stat info;
   if (lstat(path, &info) != 0) return errno == ENOENT ? 1 : 0;
-  if (!S_ISREG(info.st_mode) || info.st_nlink != 1 || !MayWrite(path)) return 0;
+  if (!S_ISREG(info.st_mode) || info.st_nlink != 1 || !MayWrite(path) || !HasNoAttributes(path)) return 0;
   // A new file belongs to the program's user, and to the folder's group in a
   // folder that hands its group down (set-group-id), else to the program's.
   const gid_t newGroup = (folderInfo.st_mode & S_ISGID) != 0 ? folderInfo.st_gid : getegid();
   return info.st_uid == geteuid() && info.st_gid == newGroup ? 1 : 0;
 }
 
-int RenameOver(const char* from, const char* to) {
-  struct stat info;
-  if (lstat(to, &info) == 0 && chmod(from, info.st_mode & 07777) != 0) return errno;
-  if (std::rename(from, to) != 0) return errno;
-  return 0;
+std::FILE* CreateFileBeside(const char* path, std::string& name) {
+  name.clear();
+  if (path == nullptr) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  struct stat old;
+  const bool keepBits = lstat(path, &old) == 0 && S_ISREG(old.st_mode);
+  for (int attempt = 0; attempt < NameAttempts; ++attempt) {
+    const std::string candidate = std::string(path) + "." + RandomSuffix();
+    // O_EXCL: only a name that held nothing, not even a dangling link, is
+    // taken; O_NOFOLLOW says the same of links once more.
+    const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return nullptr;
+    // The bits go on through the open file, before any content is in it.
+    std::FILE* file = nullptr;
+    if (!keepBits || fchmod(fd, old.st_mode & 07777) == 0) file = fdopen(fd, "wb");
+    if (file == nullptr) {
+      const int error = errno;
+      close(fd);
+      unlink(candidate.c_str());
+      errno = error;
+      return nullptr;
+    }
+    name = candidate;
+    return file;
+  }
+  errno = EEXIST;
+  return nullptr;
 }
+
+int RenameOver(const char* from, const char* to) { return std::rename(from, to) == 0 ? 0 : errno; }

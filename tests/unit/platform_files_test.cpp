@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -390,15 +393,93 @@ TEST(MayReplaceByRename, NotForAFileWhoseOwnerOrGroupANewFileWouldNotHave) {
   fs::remove_all(dir);
 }
 
-TEST(RenameOver, KeepsTheOldPermissionBitsAndAnswersTheErrorOfAFailure) {
+// Extended attributes (an ACL is one) stay with the old file, so a file that
+// carries any is written in place.
+TEST(MayReplaceByRename, NotForAFileWithExtendedAttributes) {
+  const fs::path dir = FreshFolder("attributes");
+  const fs::path path = dir / "config.cfg";
+  std::ofstream(path) << "5\r\n";
+  if (::setxattr(path.c_str(), "user.tindrelle-test", "kept", 4, 0) != 0) {
+    GTEST_SKIP() << "the file system of " << dir << " refuses user extended attributes: " << std::strerror(errno);
+  }
+  EXPECT_EQ(MayReplaceByRename(path.c_str()), 0);
+  ASSERT_EQ(::removexattr(path.c_str(), "user.tindrelle-test"), 0);
+  EXPECT_EQ(MayReplaceByRename(path.c_str()), 1) << "the same file without it";
+  fs::remove_all(dir);
+}
+
+// The new file beside a path: a plain empty file under a name of its own, with
+// the old file's permission bits or, with no old file, those of a new one.
+TEST(CreateFileBeside, MakesANewFileUnderAFreshNameWithTheBitsItWillReplace) {
+  const fs::path dir = FreshFolder("beside");
+  const mode_t oldMask = ::umask(022);
+  const struct {
+    const char* name;
+    int oldBits;  // permission bits of the old file, -1 for none
+    fs::perms bits;
+  } cases[] = {
+      {"beside a file of 0640", 0640, fs::perms(0640)},
+      {"beside a file of 0604", 0604, fs::perms(0604)},
+      {"beside no file, umask 022", -1, fs::perms(0644)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = dir / "config.cfg";
+    fs::remove(path);
+    if (c.oldBits >= 0) {
+      std::ofstream(path) << "old";
+      fs::permissions(path, fs::perms(c.oldBits));
+    }
+    std::string first, second;
+    std::FILE* a = CreateFileBeside(path.c_str(), first);
+    std::FILE* b = CreateFileBeside(path.c_str(), second);
+    ASSERT_NE(a, nullptr) << std::strerror(errno);
+    ASSERT_NE(b, nullptr) << std::strerror(errno);
+    EXPECT_NE(first, second) << "each call takes a name of its own";
+    for (const std::string& name : {first, second}) {
+      ASSERT_EQ(name.size(), path.string().size() + 7) << name;
+      EXPECT_EQ(name.substr(0, path.string().size() + 1), path.string() + ".");
+      for (char letter : name.substr(path.string().size() + 1)) EXPECT_TRUE(std::isalnum(letter)) << name;
+      const fs::file_status status = fs::symlink_status(name);
+      EXPECT_EQ(status.type(), fs::file_type::regular);
+      EXPECT_EQ(status.permissions(), c.bits);
+      EXPECT_EQ(fs::file_size(name), 0u);
+    }
+    EXPECT_EQ(std::fputs("new", a), 1);
+    EXPECT_EQ(std::fclose(a), 0);
+    EXPECT_EQ(std::fclose(b), 0);
+    std::ifstream in(first);
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "new") << "open for writing";
+    if (c.oldBits >= 0) {
+      std::ifstream oldIn(path);
+      oldIn >> text;
+      EXPECT_EQ(text, "old") << "the old file is not touched";
+    }
+    fs::remove(first);
+    fs::remove(second);
+  }
+  ::umask(oldMask);
+
+  std::string name = "left";
+  errno = 0;
+  EXPECT_EQ(CreateFileBeside((dir / "missing" / "config.cfg").c_str(), name), nullptr);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(name, "");
+  errno = 0;
+  EXPECT_EQ(CreateFileBeside(nullptr, name), nullptr);
+  EXPECT_EQ(errno, EINVAL);
+  fs::remove_all(dir);
+}
+
+TEST(RenameOver, RenamesAndAnswersTheErrorOfAFailure) {
   const fs::path dir = FreshFolder("rename");
   const fs::path from = dir / "new.cfg", to = dir / "old.cfg";
   std::ofstream(from) << "new";
   std::ofstream(to) << "old";
-  fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write);
   ASSERT_EQ(RenameOver(from.c_str(), to.c_str()), 0);
   EXPECT_FALSE(fs::exists(from));
-  EXPECT_EQ(fs::status(to).permissions(), fs::perms::owner_read | fs::perms::owner_write);
   std::ifstream in(to);
   std::string text;
   in >> text;

@@ -2,17 +2,27 @@
 #include <gtest/gtest.h>
 
 #include <grp.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +34,14 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The whole content of a file.
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 // Runs each test in a fresh empty working directory.
 class SettingsFileTest : public ::testing::Test {
@@ -53,11 +71,12 @@ class SettingsFileTest : public ::testing::Test {
     std::ofstream out("config.cfg", std::ios::binary);
     out << text;
   }
-  static std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+  // The names in the working folder, sorted.
+  static std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
   fs::path old_, dir_;
 };
@@ -109,7 +128,7 @@ TEST_F(SettingsFileTest, SaveWritesNineCrLfLinesAndReadsBack) {
   for (int i = 0; i < 10; ++i) s.slot[i] = values[i];
   SaveSettings(s);
   EXPECT_EQ(Read("config.cfg"), "30\r\n31\r\n32\r\n33\r\n7\r\n2\r\n1\r\n0\r\n1\r\n");
-  EXPECT_FALSE(fs::exists("config.cfg.tmp"));
+  EXPECT_EQ(Names(), std::vector<std::string>{"config.cfg"}) << "no other file is left";
   Settings back;
   LoadSettings(back);
   for (int i = 0; i < 10; ++i) EXPECT_EQ(back.slot[i], i == 4 ? 0 : values[i]) << "slot " << i;
@@ -122,7 +141,7 @@ TEST_F(SettingsFileTest, FailedSaveLeavesNoTemporaryAndChangesNothing) {
   SaveSettings(Filled(3));
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(fs::is_directory("config.cfg"));
-  EXPECT_FALSE(fs::exists("config.cfg.tmp"));
+  EXPECT_EQ(Names(), std::vector<std::string>{"config.cfg"}) << "no other file is left";
   EXPECT_EQ(err, "Tindrelle: the settings could not be saved to config.cfg in " + fs::current_path().string() +
                      " (" + std::strerror(EISDIR) + "); they hold for this run only.\n");
 }
@@ -176,11 +195,60 @@ enum class Outcome {
   Untouched,  // the old content (or still no file)
 };
 
-// SaveSettings run as the player in a child process; at most sizeLimit
-// bytes may be written to a file (-1: no limit). Answers what it wrote on
-// stderr (through a pipe, which the limit does not bind), after checking that
-// the child ended normally.
-std::string SaveAsPlayer(const Settings& settings, long sizeLimit) {
+// One save case of the tables below: the folder as `prepare` makes it, and
+// what the player's save must make of it.
+struct SaveCase {
+  const char* name;
+  void (*prepare)();
+  const char* looked;  // the file whose content tells what happened
+  Outcome outcome;
+  int error;           // the errno the line on stderr gives, 0 for no line
+  long sizeLimit = -1;            // at most so many bytes may be written to a file (-1: no limit)
+  bool renameFails = false;       // every rename fails with EBUSY
+  const char* mountedOver = nullptr;  // this file is mounted over config.cfg for the save
+};
+
+// How long a save may take before it counts as waiting for good.
+constexpr unsigned SaveSeconds = 20;
+
+// Makes every rename of this process fail with EBUSY, as a rename over a file
+// that something is mounted on does. false when the kernel refuses the filter.
+bool MakeRenamesFail() {
+  const unsigned renameCalls[] = {
+#ifdef __NR_rename
+      __NR_rename,
+#endif
+#ifdef __NR_renameat
+      __NR_renameat,
+#endif
+#ifdef __NR_renameat2
+      __NR_renameat2,
+#endif
+  };
+  std::vector<sock_filter> filter{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+  for (unsigned call : renameCalls) {
+    filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call, 0, 1));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EBUSY));
+  }
+  filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Mounts `source` over `target` in a mount namespace of this process's own,
+// so that the mount ends with it. 0, or the errno of the step that failed.
+int MountOver(const char* source, const char* target) {
+  if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount(source, target, nullptr, MS_BIND, nullptr) != 0) {
+    return errno;
+  }
+  return 0;
+}
+
+// SaveSettings run as the player in a child process, with the case's limits.
+// Answers what it wrote on stderr (through a pipe, which the size limit does
+// not bind), after checking that the child ended normally.
+std::string SaveAsPlayer(const SaveCase& c) {
   int pipeEnds[2];
   if (::pipe(pipeEnds) != 0) {
     ADD_FAILURE() << "no pipe";
@@ -195,15 +263,18 @@ std::string SaveAsPlayer(const Settings& settings, long sizeLimit) {
   }
   if (child == 0) {
     ::dup2(pipeEnds[1], STDERR_FILENO);
+    if (c.mountedOver != nullptr && MountOver(c.mountedOver, "config.cfg") != 0) ::_exit(92);
     if (RunningAsRoot() && (::setgroups(0, nullptr) != 0 || ::setgid(PlayerId) != 0 || ::setuid(PlayerId) != 0)) {
       ::_exit(90);
     }
-    if (sizeLimit >= 0) {
+    if (c.sizeLimit >= 0) {
       ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG
-      const rlimit limit{static_cast<rlim_t>(sizeLimit), static_cast<rlim_t>(sizeLimit)};
+      const rlimit limit{static_cast<rlim_t>(c.sizeLimit), static_cast<rlim_t>(c.sizeLimit)};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(91);
     }
-    SaveSettings(settings);
+    if (c.renameFails && !MakeRenamesFail()) ::_exit(93);
+    ::alarm(SaveSeconds);  // a save that waits (on a FIFO) is ended by SIGALRM
+    SaveSettings(NewSettings());
     ::_exit(0);
   }
   ::close(pipeEnds[1]);
@@ -214,7 +285,9 @@ std::string SaveAsPlayer(const Settings& settings, long sizeLimit) {
   int status = 0;
   EXPECT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << "the save as the player did not end well (90: no change of user, 91: no size limit), status " << status;
+      << "the save as the player did not end well (exit 90: no change of user, 91: no size limit, 92: no mount, "
+         "93: no rename filter; signal "
+      << SIGALRM << ": it waited " << SaveSeconds << " s), status " << status;
   return err;
 }
 
@@ -224,19 +297,107 @@ ino_t InodeOf(const fs::path& path) {
   return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
+// The extended attributes of the file a path names (not a link's target),
+// as "name=value" lines.
+std::string AttributesOf(const fs::path& path) {
+  std::vector<char> names(4096);
+  const ssize_t size = ::llistxattr(path.c_str(), names.data(), names.size());
+  std::string text;
+  for (ssize_t at = 0; at < size; at += static_cast<ssize_t>(std::strlen(names.data() + at)) + 1) {
+    const char* name = names.data() + at;
+    std::vector<char> value(4096);
+    const ssize_t length = ::lgetxattr(path.c_str(), name, value.data(), value.size());
+    text += std::string(name) + "=" + std::string(value.data(), length > 0 ? length : 0) + "\n";
+  }
+  return text;
+}
+
+// Every entry under the working folder but `skipped`: its kind and permission
+// bits, inode, extended attributes, and the content of a file or the target
+// of a link (a FIFO is not opened).
+std::map<std::string, std::string> FolderState(const std::vector<std::string>& skipped) {
+  std::map<std::string, std::string> state;
+  for (const auto& entry : fs::recursive_directory_iterator(".")) {
+    const std::string name = entry.path().lexically_relative(".").string();
+    if (std::find(skipped.begin(), skipped.end(), name) != skipped.end()) continue;
+    struct stat info;
+    if (::lstat(entry.path().c_str(), &info) != 0) continue;
+    std::string& text = state[name];
+    text = "mode " + std::to_string(info.st_mode) + ", inode " + std::to_string(info.st_ino) + "\n" +
+           AttributesOf(entry.path());
+    if (S_ISREG(info.st_mode)) text += Read(entry.path());
+    if (S_ISLNK(info.st_mode)) text += "-> " + fs::read_symlink(entry.path()).string();
+  }
+  return state;
+}
+
+// Prepares the working folder for the case, saves as the player and checks
+// what became of config.cfg, of the file the case looks at, and that nothing
+// else in the folder changed or was left behind.
+void CheckSave(const SaveCase& c) {
+  SCOPED_TRACE(c.name);
+  for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+  fs::permissions(".", OpenFolder);
+  GiveToPlayer(".");
+  c.prepare();
+  const bool wasLink = fs::is_symlink("config.cfg");
+  const bool existed = fs::exists(c.looked);
+  const ino_t inodeBefore = InodeOf(c.looked);
+  const fs::perms permsBefore = existed ? fs::status(c.looked).permissions() : fs::perms::none;
+  const std::string attributesBefore = existed ? AttributesOf(c.looked) : "";
+  // Over a mount, the config.cfg seen here is the file under it: it stays.
+  std::vector<std::string> changing{c.looked};
+  if (c.mountedOver == nullptr) changing.push_back("config.cfg");
+  const auto othersBefore = FolderState(changing);
+
+  const std::string err = SaveAsPlayer(c);
+
+  fs::permissions(".", OpenFolder);
+  EXPECT_EQ(FolderState(changing), othersBefore) << "nothing else changes, and no new file is left";
+  EXPECT_EQ(fs::is_symlink("config.cfg"), wasLink) << "a link stays a link, a file a file";
+  if (c.outcome == Outcome::Untouched) {
+    EXPECT_EQ(fs::exists(c.looked), existed);
+    if (existed) {
+      EXPECT_EQ(Read(c.looked), OldText);
+    }
+  } else {
+    EXPECT_EQ(Read(c.looked), NewText);
+    if (c.mountedOver == nullptr) {
+      EXPECT_EQ(Read("config.cfg"), NewText) << "read back through its name";
+    }
+  }
+  if (c.outcome == Outcome::Replaced) {
+    EXPECT_NE(InodeOf(c.looked), inodeBefore) << "renamed over";
+  }
+  if (c.outcome == Outcome::InPlace || c.outcome == Outcome::Untouched) {
+    EXPECT_EQ(InodeOf(c.looked), inodeBefore) << "the same file";
+  }
+  if (existed) {
+    EXPECT_EQ(fs::status(c.looked).permissions(), permsBefore) << "its permission bits stay";
+    EXPECT_EQ(AttributesOf(c.looked), attributesBefore) << "its extended attributes stay";
+  }
+  const std::string line = c.error == 0 ? "" : "Tindrelle: the settings could not be saved to config.cfg in " +
+                                                   fs::current_path().string() + " (" + std::strerror(c.error) +
+                                                   "); they hold for this run only.\n";
+  EXPECT_EQ(err, line);
+}
+
+// Writes the old settings into config.cfg and puts `make` under the name
+// config.cfg.tmp beside it, the player's.
+void WriteOldBeside(void (*make)()) {
+  WriteOld("config.cfg", ReadWrite);
+  make();
+  GiveToPlayer("config.cfg.tmp");
+}
+
 // The player confirms the options with config.cfg and its folder as each
 // case makes them. The settings are saved exactly when config.cfg can be
 // opened for writing, into the file the name leads to; only a plain file of
-// theirs in a folder of theirs goes through a temporary file and a rename.
+// theirs in a folder of theirs goes through a new file and a rename, and a
+// rename that fails leaves the write in place. Whatever else lies in the
+// folder, config.cfg.tmp among it, is neither followed nor waited on.
 TEST_F(SettingsFileTest, SavedExactlyWhenConfigCfgCanBeWrittenIntoTheFileItLeadsTo) {
-  const struct Case {
-    const char* name;
-    void (*prepare)();
-    const char* looked;  // the file whose content tells what happened
-    Outcome outcome;
-    int error;           // the errno the line on stderr gives, 0 for no line
-    long sizeLimit = -1;
-  } cases[] = {
+  const SaveCase cases[] = {
       {"a plain file of theirs in a folder of theirs", [] { WriteOld("config.cfg", ReadWrite); },
        "config.cfg", Outcome::Replaced, 0},
       {"no config.cfg in a folder of theirs", [] {}, "config.cfg", Outcome::Created, 0},
@@ -267,46 +428,85 @@ TEST_F(SettingsFileTest, SavedExactlyWhenConfigCfgCanBeWrittenIntoTheFileItLeads
        "config.cfg", Outcome::Untouched, EACCES},
       {"a plain file of theirs whose new content cannot be written whole",
        [] { WriteOld("config.cfg", ReadWrite); }, "config.cfg", Outcome::Untouched, EFBIG, 8},
+      {"a plain file of theirs that a rename cannot replace (EBUSY)", [] { WriteOld("config.cfg", ReadWrite); },
+       "config.cfg", Outcome::InPlace, 0, -1, true},
+      {"a link named config.cfg.tmp to another file of theirs",
+       [] {
+         WriteOldBeside([] {
+           fs::create_directory("elsewhere");
+           GiveToPlayer("elsewhere");
+           WriteOld("elsewhere/other.cfg", ReadWrite);
+           fs::create_symlink("elsewhere/other.cfg", "config.cfg.tmp");
+         });
+       },
+       "config.cfg", Outcome::Replaced, 0},
+      {"a FIFO named config.cfg.tmp", [] { WriteOldBeside([] { ASSERT_EQ(::mkfifo("config.cfg.tmp", 0666), 0); }); },
+       "config.cfg", Outcome::Replaced, 0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
-    fs::permissions(".", OpenFolder);
-    GiveToPlayer(".");
-    c.prepare();
-    const bool wasLink = fs::is_symlink("config.cfg");
-    const bool existed = fs::exists(c.looked);
-    const ino_t inodeBefore = InodeOf(c.looked);
-    const fs::perms permsBefore = existed ? fs::status(c.looked).permissions() : fs::perms::none;
+  for (const SaveCase& c : cases) CheckSave(c);
+}
 
-    const std::string err = SaveAsPlayer(NewSettings(), c.sizeLimit);
+// Why a file cannot be mounted over config.cfg here; empty when it can.
+std::string NoMount() {
+  if (!RunningAsRoot()) return "mounting needs the superuser";
+  std::ofstream("probe.cfg") << "probe";
+  std::ofstream("config.cfg") << "probe";
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(MountOver("probe.cfg", "config.cfg"));
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  fs::remove("probe.cfg");
+  fs::remove("config.cfg");
+  if (child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
+  return std::string("no file can be mounted over another here: ") +
+         (child > 0 && WIFEXITED(status) ? std::strerror(WEXITSTATUS(status)) : "no child process");
+}
 
-    fs::permissions(".", OpenFolder);
-    EXPECT_FALSE(fs::exists("config.cfg.tmp")) << "no temporary file is left";
-    EXPECT_EQ(fs::is_symlink("config.cfg"), wasLink) << "a link stays a link, a file a file";
-    if (c.outcome == Outcome::Untouched) {
-      EXPECT_EQ(fs::exists(c.looked), existed);
-      if (existed) {
-        EXPECT_EQ(Read(c.looked), OldText);
-      }
+// Why a file here cannot carry a user extended attribute; empty when it can.
+std::string NoUserAttributes() {
+  std::ofstream("probe.cfg") << "probe";
+  const bool refused = ::setxattr("probe.cfg", "user.probe", "1", 1, 0) != 0;
+  const int error = errno;
+  fs::remove("probe.cfg");
+  if (!refused) return "";
+  return "the file system of " + fs::current_path().string() + " refuses user extended attributes: " +
+         std::strerror(error);
+}
+
+// Cases the machine may not allow: a mount over config.cfg (as containers
+// mount settings files) makes the rename fail with EBUSY, and a rename would
+// drop extended attributes. Both are saved in place. A case the machine
+// refuses is skipped, named with the reason, after the others ran.
+TEST_F(SettingsFileTest, SavedInPlaceOverAMountAndWhereTheFileHasExtendedAttributes) {
+  const struct {
+    SaveCase save;
+    std::string (*whyNot)();
+  } cases[] = {
+      {{"a file of theirs mounted over config.cfg",
+        [] {
+          WriteOld("config.cfg", ReadWrite);
+          WriteOld("mounted.cfg", ReadWrite);
+        },
+        "mounted.cfg", Outcome::InPlace, 0, -1, false, "mounted.cfg"},
+       NoMount},
+      {{"a plain file of theirs with an extended attribute",
+        [] {
+          WriteOld("config.cfg", ReadWrite);
+          ASSERT_EQ(::setxattr("config.cfg", "user.tindrelle-test", "kept", 4, 0), 0) << std::strerror(errno);
+        },
+        "config.cfg", Outcome::InPlace, 0},
+       NoUserAttributes},
+  };
+  std::string skipped;
+  for (const auto& c : cases) {
+    const std::string why = c.whyNot();
+    if (why.empty()) {
+      CheckSave(c.save);
     } else {
-      EXPECT_EQ(Read(c.looked), NewText);
-      EXPECT_EQ(Read("config.cfg"), NewText) << "read back through its name";
+      skipped += std::string(skipped.empty() ? "" : "; ") + c.save.name + ": " + why;
     }
-    if (c.outcome == Outcome::Replaced) {
-      EXPECT_NE(InodeOf(c.looked), inodeBefore) << "renamed over";
-    }
-    if (c.outcome == Outcome::InPlace || c.outcome == Outcome::Untouched) {
-      EXPECT_EQ(InodeOf(c.looked), inodeBefore) << "the same file";
-    }
-    if (existed) {
-      EXPECT_EQ(fs::status(c.looked).permissions(), permsBefore) << "its permission bits stay";
-    }
-    const std::string line = c.error == 0 ? "" : "Tindrelle: the settings could not be saved to config.cfg in " +
-                                                     fs::current_path().string() + " (" + std::strerror(c.error) +
-                                                     "); they hold for this run only.\n";
-    EXPECT_EQ(err, line);
   }
+  if (!skipped.empty()) GTEST_SKIP() << "not run: " << skipped;
 }
 
 TEST(VolumeRule, LevelsOfTheOptionScale) {
