@@ -25,23 +25,14 @@ one_line() {
 
 # Runs the game with these environment settings in the window until its
 # window is closed; it must end with 0. Its stderr goes to $work/stderr.
-# The window is closed once the title shows, or with close_after_line=1 once
-# the game has written a line (its window stays black).
-close_after_line=0
+# The window is closed once the title shows, or with stays_black=1 (no
+# pictures to show) once the game draws its frames.
+stays_black=0
 play_until_closed() {
   env DISPLAY=$display "$@" "$game" 2>"$work/stderr" >/dev/null &
-  pid=$!
   local closing=(Tindrelle)
-  if [ $close_after_line = 1 ]; then
-    for _ in $(seq 200); do [ -s "$work/stderr" ] && break; sleep 0.1; done
-    closing+=(--black)
-  fi
-  DISPLAY=$display "$closer" "${closing[@]}" >/dev/null || { kill $pid; echo "no window titled Tindrelle"; exit 1; }
-  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-  if kill -0 $pid 2>/dev/null; then kill $pid; echo "the game did not end when its window was closed"; exit 1; fi
-  wait $pid
-  status=$?
-  [ $status -eq 0 ] || { echo "the game ended with $status"; cat "$work/stderr"; exit 1; }
+  [ $stays_black = 1 ] && closing+=(--black)
+  close_game_window $! "$closer" "${closing[@]}" || { cat "$work/stderr"; exit 1; }
 }
 
 case $case in
@@ -68,7 +59,7 @@ case $case in
     open_test_display
     mkdir "$work/empty"
     cd "$work/empty"
-    close_after_line=1
+    stays_black=1
     play_until_closed SDL_AUDIODRIVER=dummy
     one_line "^Tindrelle: [0-9]* pictures and 17 sounds could not be loaded from $(pwd -P) (the first: \"Sound/se/kettei.mp3\")"
     ;;
