@@ -59,9 +59,10 @@ constexpr size_t MaxConvertBytes = size_t{64} << 20;
 
 // Converts raw samples of any SDL format and channel count to stereo s16 at
 // the same rate, appending to `out`. SDL changes only the sample format and
-// the channels here (it converts in place, in a buffer of the input's size
-// times len_mult, at most 8 for 8-bit mono to 16-bit stereo); rates are
-// changed by a RateConverter.
+// the channels here, in place, in a buffer of the input's size times
+// len_mult (a few times the input, since the rate stays); rates are changed
+// by a RateConverter. An effect whose buffer would pass MaxConvertBytes is
+// refused.
 bool ToStereo(const uint8_t* data, size_t bytes, SDL_AudioFormat format, int channels, int rate,
               std::vector<int16_t>& out) {
   if (channels < 1 || channels > 8 || rate <= 0) return false;

@@ -115,7 +115,7 @@ class MusicStream {
   // converted length with no frame lost or doubled at the seam, and the loop
   // start comes at the same moment of the piece as at the mixer's rate.
   // The converter is made by Open, outside the audio callback; its own
-  // buffers grow to their size in the first blocks of a play (and once more
+  // buffers grow to their size in the first seconds of a play (and once more
   // for the last frames of a piece played once), after that it allocates
   // nothing.
   int Read(int16_t* out, int frames, bool looped, int loopStartMs);
