@@ -582,6 +582,39 @@ TEST_F(PlatformSound, EffectsAndMusicAtEveryRatePlayAsAnOfflineResampleForTheirW
   }
 }
 
+// Music of more than two channels is mixed down to stereo as an effect of
+// the same samples is, then converted: it plays the effect's frames, for
+// their whole length.
+TEST_F(PlatformSound, MusicOfMoreChannelsPlaysAsTheEffectOfItsSamples) {
+  struct Case {
+    int channels, rate;
+  };
+  const Case cases[] = {{3, 48000}, {4, 22050}, {5, 44100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.channels) + " channels at " + std::to_string(c.rate) + " Hz");
+    const std::string path = Write("surround.ogg", EncodeOgg(Tone(c.rate, c.channels, c.rate), c.channels, c.rate));
+    const Samples stored = DecodeOggStraight(path);
+    ASSERT_FALSE(stored.empty());
+    Samples effect;
+    ASSERT_TRUE(ConvertToMixerFormat(stored.data(), static_cast<int64_t>(stored.size() / c.channels), c.channels,
+                                     c.rate, effect));
+    const int music = LoadSoundFile(path.c_str(), 1, -1);
+    ASSERT_GT(music, 0);
+    bool lengthRight = false;
+    const Samples out = PlayOnceToItsEnd(music, static_cast<long>(effect.size() / 2), &lengthRight);
+    EXPECT_TRUE(lengthRight);
+    // Within one step of the 16-bit scale: SDL mixes down the last frames of
+    // a block (not a multiple of its vector width) with its own rounding,
+    // and the music is mixed down block by block.
+    int furthest = 0;
+    for (size_t i = 0; i < std::min(out.size(), effect.size()) - 4; ++i)
+      furthest = std::max(furthest, std::abs(out[i] - effect[i]));
+    EXPECT_LE(furthest, 1);
+    EXPECT_FALSE(AllZero(out));
+    AudioShutdown();
+  }
+}
+
 // A looped piece goes on from its loop start as if the tail were followed by
 // the loop start in the file: through three laps it sounds as the reference
 // resample of the piece and its laps in a row, so no frame was lost or
