@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <mpg123.h>
+#include <soxr.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,12 +57,14 @@ bool EndsWithIgnoringCase(const char* text, const char* suffix) {
 
 constexpr size_t MaxConvertBytes = size_t{64} << 20;
 
-// Converts raw samples of any SDL format to stereo s16 at the mixer's rate,
-// appending to `out`. A whole effect is converted at once with SDL_AudioCVT,
-// which gives exactly the resampled length (an SDL_AudioStream loses the last
-// few hundred frames when its input ends on a whole block).
-bool ConvertRaw(const uint8_t* data, size_t bytes, SDL_AudioFormat format, int channels, int rate,
-                std::vector<int16_t>& out) {
+// Converts raw samples of any SDL format and channel count to stereo s16 at
+// the same rate, appending to `out`. SDL changes only the sample format and
+// the channels here, in place, in a buffer of the input's size times
+// len_mult (a few times the input, since the rate stays); rates are changed
+// by a RateConverter. An effect whose buffer would pass MaxConvertBytes is
+// refused.
+bool ToStereo(const uint8_t* data, size_t bytes, SDL_AudioFormat format, int channels, int rate,
+              std::vector<int16_t>& out) {
   if (channels < 1 || channels > 8 || rate <= 0) return false;
   const size_t frameBytes = static_cast<size_t>(SDL_AUDIO_BITSIZE(format) / 8) * channels;
   if (frameBytes == 0) return false;
@@ -69,18 +72,14 @@ bool ConvertRaw(const uint8_t* data, size_t bytes, SDL_AudioFormat format, int c
   if (bytes == 0) return true;
   SDL_AudioCVT cvt;
   int built = SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(channels), rate, AUDIO_S16SYS,
-                                MixerChannels, MixerRate);
+                                MixerChannels, rate);
   if (built < 0) return false;
-  if (built == 0) {  // already in the mixer's format
+  if (built == 0) {  // already 16-bit stereo
     size_t old = out.size();
     out.resize(old + bytes / sizeof(int16_t));
     std::memcpy(out.data() + old, data, bytes);
     return true;
   }
-  // SDL converts in place, in a buffer of the input's size times len_mult,
-  // which grows with the rate ratio: at 1 Hz a few hundred bytes of samples
-  // asked for 100 MB and seconds of work. An effect whose buffer would pass
-  // MaxConvertBytes (over three minutes of the mixer's stereo) is refused.
   if (bytes > MaxConvertBytes / static_cast<size_t>(cvt.len_mult)) return false;
   std::vector<uint8_t> work(bytes * static_cast<size_t>(cvt.len_mult));
   std::memcpy(work.data(), data, bytes);
@@ -88,10 +87,54 @@ bool ConvertRaw(const uint8_t* data, size_t bytes, SDL_AudioFormat format, int c
   cvt.len = static_cast<int>(bytes);
   if (SDL_ConvertAudio(&cvt) != 0) return false;
   const size_t got = static_cast<size_t>(cvt.len_cvt) / (MixerChannels * sizeof(int16_t));
-  if (got == 0) return true;
   size_t old = out.size();
   out.resize(old + got * MixerChannels);
   std::memcpy(out.data() + old, work.data(), got * MixerChannels * sizeof(int16_t));
+  return true;
+}
+
+// `frames` frames at `rate` last this many frames at the mixer's rate.
+int64_t ConvertedFrames(int64_t frames, int rate) {
+  return (frames * MixerRate + rate / 2) / rate;
+}
+
+// Converts raw samples of any SDL format, channel count and rate to the
+// mixer's format, appending to `out`: a whole effect at once, stereo at its
+// own rate first, then through a RateConverter, which gives exactly its
+// converted length. An effect whose result would pass MaxConvertBytes (over
+// three minutes of the mixer's stereo; 3,000 frames at 1 Hz would be 530 MB)
+// is refused before anything is converted.
+bool ConvertRaw(const uint8_t* data, size_t bytes, SDL_AudioFormat format, int channels, int rate,
+                std::vector<int16_t>& out) {
+  if (rate == MixerRate) return ToStereo(data, bytes, format, channels, rate, out);
+  if (channels < 1 || rate <= 0) return false;
+  const size_t frameBytes = static_cast<size_t>(SDL_AUDIO_BITSIZE(format) / 8) * channels;
+  if (frameBytes == 0) return false;
+  const int64_t frames = static_cast<int64_t>(bytes / frameBytes);
+  const int64_t converted = ConvertedFrames(frames, rate);
+  if (converted > static_cast<int64_t>(MaxConvertBytes / (MixerChannels * sizeof(int16_t)))) return false;
+  std::vector<int16_t> stereo;
+  if (!ToStereo(data, bytes, format, channels, rate, stereo)) return false;
+  if (stereo.empty()) return true;
+  std::unique_ptr<RateConverter> converter = RateConverter::Create(rate);
+  if (!converter) return false;
+  const size_t old = out.size();
+  // Room for the converted length and a few frames more than it may round to.
+  const int room = static_cast<int>(converted) + 16;
+  out.resize(old + static_cast<size_t>(room) * MixerChannels);
+  int16_t* at = out.data() + old;
+  // Given in blocks, so the converter buffers a block, not the whole effect.
+  constexpr int64_t Block = 65536;
+  const int16_t* next = stereo.data();
+  int written = 0;
+  for (int64_t left = static_cast<int64_t>(stereo.size() / MixerChannels); left > 0; left -= Block) {
+    const int n = static_cast<int>(std::min(left, Block));
+    written += converter->Convert(next, n, at + written * MixerChannels, room - written);
+    next += n * MixerChannels;
+  }
+  for (int got; written < room && (got = converter->Finish(at + written * MixerChannels, room - written)) > 0;)
+    written += got;
+  out.resize(old + static_cast<size_t>(written) * MixerChannels);
   return true;
 }
 
@@ -119,13 +162,63 @@ int OggSeek(void* source, ogg_int64_t offset, int whence) {
 long OggTell(void* source) { return static_cast<long>(static_cast<MemReader*>(source)->pos); }
 
 constexpr int BigEndian = SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0;
-// Source frames decoded at a time when the piece needs converting.
+// Source frames decoded at a time when the piece is not stereo at the
+// mixer's rate.
 constexpr int ScratchFrames = 2048;
 // Reads that may give nothing (holes in the data, wraps to the loop start)
 // before a play is given up, so a broken piece can never hang the mixer.
 constexpr int MaxEmptyReads = 64;
 
 }  // namespace
+
+// ---- rate conversion through libsoxr ---------------------------------------------
+
+struct RateConverter::Impl {
+  soxr_t soxr = nullptr;
+  bool finishing = false;
+  ~Impl() {
+    if (soxr) soxr_delete(soxr);
+  }
+};
+
+RateConverter::RateConverter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+RateConverter::~RateConverter() = default;
+
+std::unique_ptr<RateConverter> RateConverter::Create(int sourceRate) {
+  if (sourceRate <= 0) return nullptr;
+  // 16-bit in and out, rounded without dither (soxr's dither is random), so
+  // the same sound always gives the same frames; high quality (20-bit, the
+  // passband flat to 91 % of the lower Nyquist frequency), on this thread.
+  soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+  io.flags = SOXR_NO_DITHER;
+  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+  const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+  soxr_error_t error = nullptr;
+  auto impl = std::make_unique<Impl>();
+  impl->soxr = soxr_create(sourceRate, MixerRate, MixerChannels, &error, &io, &quality, &runtime);
+  if (!impl->soxr || error) return nullptr;
+  return std::unique_ptr<RateConverter>(new RateConverter(std::move(impl)));
+}
+
+int RateConverter::Convert(const int16_t* in, int frames, int16_t* out, int room) {
+  // No input is given as an empty block, never as nullptr: to libsoxr a
+  // null input is the end of the sound.
+  static const int16_t Nothing[MixerChannels] = {};
+  if (impl_->finishing || !out || room < 0) return 0;
+  if (!in || frames <= 0) in = Nothing, frames = 0;
+  size_t done = 0;
+  // With no count asked back, libsoxr takes the whole block.
+  soxr_process(impl_->soxr, in, static_cast<size_t>(frames), nullptr, out, static_cast<size_t>(room), &done);
+  return static_cast<int>(done);
+}
+
+int RateConverter::Finish(int16_t* out, int room) {
+  if (!out || room <= 0) return 0;
+  impl_->finishing = true;
+  size_t done = 0;
+  soxr_process(impl_->soxr, nullptr, 0, nullptr, out, static_cast<size_t>(room), &done);
+  return static_cast<int>(done);
+}
 
 SoundFileKind SniffSoundFile(const uint8_t* data, size_t size, const char* path) {
   if (size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WAVE", 4) == 0)
@@ -330,18 +423,19 @@ struct MusicStream::Impl {
   int channels = 0;
   int rate = 0;
   int64_t total = 0;
-  SDL_AudioStream* convert = nullptr;  // only when the piece is not in the mixer's format
-  std::vector<int16_t> scratch;
+  // Only for more than two channels: SDL's mix down to stereo at the piece's
+  // own rate (as effects are mixed down), converted in place in `raw`.
+  SDL_AudioCVT downmix{};
+  std::vector<uint8_t> raw;
+  std::vector<int16_t> scratch;             // decoded frames of a mono piece
+  std::unique_ptr<RateConverter> convert;   // only when the piece is not at the mixer's rate
+  std::vector<int16_t> stereo;              // a decoded block on its way to the converter
+  bool sourceOver = false;  // the piece will give no more frames: the converter is finishing
   bool atEnd = false;     // the decoder has reached the end of the piece
   bool broken = false;    // the data cannot be decoded any further
-  bool flushed = false;   // the converter has been given the last samples
-  int64_t fedFrames = 0;  // source frames given to the converter
-  int64_t emitted = 0;    // frames taken from it
-  int64_t finalFrames = 0;  // once flushed: the converted length of all that was fed
   int wrapsWithoutSound = 0;
 
   ~Impl() {
-    if (convert) SDL_FreeAudioStream(convert);
     if (open) ov_clear(&file);
   }
 
@@ -385,6 +479,29 @@ struct MusicStream::Impl {
     broken = true;
     return 0;
   }
+
+  // Decodes up to maxFrames frames (at most ScratchFrames unless the piece
+  // is stereo) into dst as stereo at the piece's own rate. 0 only when the
+  // play is over.
+  int ReadStereo(int16_t* dst, int maxFrames, bool looped, int loopStartMs) {
+    if (channels == MixerChannels) return ReadSource(dst, maxFrames, looped, loopStartMs);
+    maxFrames = std::min(maxFrames, ScratchFrames);
+    if (channels == 1) {
+      int got = ReadSource(scratch.data(), maxFrames, looped, loopStartMs);
+      for (int i = 0; i < got; ++i) dst[i * 2] = dst[i * 2 + 1] = scratch[i];
+      return got;
+    }
+    int got = ReadSource(reinterpret_cast<int16_t*>(raw.data()), maxFrames, looped, loopStartMs);
+    if (got <= 0) return got;
+    downmix.buf = raw.data();
+    downmix.len = got * channels * static_cast<int>(sizeof(int16_t));
+    if (SDL_ConvertAudio(&downmix) != 0) {
+      broken = true;
+      return 0;
+    }
+    std::memcpy(dst, raw.data(), static_cast<size_t>(got) * MixerChannels * sizeof(int16_t));
+    return got;
+  }
 };
 
 MusicStream::MusicStream(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -406,11 +523,19 @@ std::unique_ptr<MusicStream> MusicStream::Open(std::shared_ptr<const SoundFileBy
   impl->rate = static_cast<int>(info->rate);
   impl->total = ov_pcm_total(&impl->file, -1);
   if (impl->total <= 0) return nullptr;
-  if (impl->channels != MixerChannels || impl->rate != MixerRate) {
-    impl->convert = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(impl->channels), impl->rate,
-                                       AUDIO_S16SYS, MixerChannels, MixerRate);
+  // Every buffer a play needs is made here, before it plays.
+  if (impl->channels == 1) impl->scratch.resize(ScratchFrames);
+  if (impl->channels > MixerChannels) {
+    if (SDL_BuildAudioCVT(&impl->downmix, AUDIO_S16SYS, static_cast<Uint8>(impl->channels), impl->rate,
+                          AUDIO_S16SYS, MixerChannels, impl->rate) < 0)
+      return nullptr;
+    impl->raw.resize(static_cast<size_t>(ScratchFrames) * impl->channels * sizeof(int16_t) *
+                     static_cast<size_t>(std::max(impl->downmix.len_mult, 1)));
+  }
+  if (impl->rate != MixerRate) {
+    impl->convert = RateConverter::Create(impl->rate);
     if (!impl->convert) return nullptr;
-    impl->scratch.resize(static_cast<size_t>(ScratchFrames) * impl->channels);
+    impl->stereo.resize(static_cast<size_t>(ScratchFrames) * MixerChannels);
   }
   return std::unique_ptr<MusicStream>(new MusicStream(std::move(impl)));
 }
@@ -423,41 +548,41 @@ int MusicStream::Read(int16_t* out, int frames, bool looped, int loopStartMs) {
   int written = 0;
   if (!s.convert) {
     while (written < frames) {
-      int got = s.ReadSource(out + written * MixerChannels, frames - written, looped, loopStartMs);
+      int got = s.ReadStereo(out + written * MixerChannels, frames - written, looped, loopStartMs);
       if (got <= 0) break;
       written += got;
     }
     return written;
   }
-  const int frameBytes = MixerChannels * static_cast<int>(sizeof(int16_t));
+  // The converter is given the piece block by block as one continuous sound:
+  // looped, the block after the tail starts at the loop start (ReadSource
+  // seeks there), so the seam is converted as any other pair of neighbouring
+  // frames and the converter's fractional position carries over it. Ending it
+  // there and starting afresh at the loop start would lose or double part of
+  // a frame at every lap and silence the tail's last frames, still inside the
+  // filter. Played once, the converter is finished after the last block, so
+  // the frames it still holds come out and the piece lasts its converted
+  // length.
   while (written < frames) {
-    int available = SDL_AudioStreamAvailable(s.convert) / frameBytes;
-    if (available > 0) {
-      int take = std::min(available, frames - written);
-      if (s.flushed) take = static_cast<int>(std::min<int64_t>(take, s.finalFrames - s.emitted));
-      if (take <= 0) break;
-      int got = SDL_AudioStreamGet(s.convert, out + written * MixerChannels, take * frameBytes);
+    int16_t* at = out + written * MixerChannels;
+    const int room = frames - written;
+    if (s.sourceOver) {
+      int got = s.convert->Finish(at, room);
       if (got <= 0) break;
-      written += got / frameBytes;
-      s.emitted += got / frameBytes;
+      written += got;
       continue;
     }
-    if (s.flushed) break;
-    int got = s.ReadSource(s.scratch.data(), ScratchFrames, looped, loopStartMs);
-    if (got > 0 && SDL_AudioStreamPut(s.convert, s.scratch.data(),
-                                      got * s.channels * static_cast<int>(sizeof(int16_t))) == 0) {
-      s.fedFrames += got;
+    int waiting = s.convert->Convert(nullptr, 0, at, room);
+    if (waiting > 0) {
+      written += waiting;
       continue;
     }
-    // The piece is over. SDL's converter keeps back the frames its resampler
-    // still needs and may not give them up on a flush: push silence after
-    // the last frame so they come out, and stop at the piece's own length.
-    std::fill(s.scratch.begin(), s.scratch.end(), 0);
-    for (int i = 0; i < 2; ++i)
-      SDL_AudioStreamPut(s.convert, s.scratch.data(), static_cast<int>(s.scratch.size() * sizeof(int16_t)));
-    SDL_AudioStreamFlush(s.convert);
-    s.flushed = true;
-    s.finalFrames = s.fedFrames * MixerRate / s.rate;
+    int decoded = s.ReadStereo(s.stereo.data(), ScratchFrames, looped, loopStartMs);
+    if (decoded <= 0) {
+      s.sourceOver = true;
+      continue;
+    }
+    written += s.convert->Convert(s.stereo.data(), decoded, at, room);
   }
   return written;
 }

@@ -1,5 +1,8 @@
 // Sound decoders. Effects (WAV, MP3) are decoded whole into the mixer's format;
-// music (Ogg Vorbis) keeps only the file and is decoded as it plays.
+// music (Ogg Vorbis) keeps only the file and is decoded as it plays. Both
+// follow one rule for sound stored at another rate or channel count: the
+// channels are brought to stereo at the sound's own rate, then a RateConverter
+// changes the rate.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -22,9 +25,41 @@ bool DecodeWav(const uint8_t* data, size_t size, std::vector<int16_t>& out);
 bool DecodeMp3(const uint8_t* data, size_t size, std::vector<int16_t>& out);
 
 // Converts interleaved s16 frames of any rate and channel count to the mixer's
-// format. false when the conversion is not possible.
+// format, appending to `out`: N frames at `rate` become N * MixerRate / rate
+// frames, rounded to the nearest. false when the conversion is not possible
+// (or its result would pass 64 MB).
 bool ConvertToMixerFormat(const int16_t* in, int64_t frames, int channels, int rate,
                           std::vector<int16_t>& out);
+
+// Changes the rate of interleaved stereo s16 frames to MixerRate with libsoxr
+// at its high quality (20-bit precision, linear phase: no delay, the first
+// frame in lines up with the first frame out). It keeps its filter's state
+// from one call to the next, so a sound given in blocks of any sizes comes out
+// exactly as the same sound given at once, and N frames in give N * MixerRate
+// / rate frames out, rounded to the nearest, once Finish has given the last.
+class RateConverter {
+ public:
+  // nullptr when libsoxr cannot convert from this rate.
+  static std::unique_ptr<RateConverter> Create(int sourceRate);
+  ~RateConverter();
+  RateConverter(const RateConverter&) = delete;
+  RateConverter& operator=(const RateConverter&) = delete;
+
+  // Takes the next `frames` frames of the sound (all of them) and writes up
+  // to `room` converted frames to `out`; answers how many. What does not fit
+  // waits for the next call: with no frames (`in` may then be nullptr) a
+  // call only writes what is waiting.
+  int Convert(const int16_t* in, int frames, int16_t* out, int room);
+  // After the sound's last frame: writes up to `room` of the frames still
+  // held back; answers how many, 0 once all are out. Nothing may be given
+  // after it.
+  int Finish(int16_t* out, int room);
+
+ private:
+  struct Impl;
+  explicit RateConverter(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
 
 // The bytes of a sound file. Normally the file mapped read-only: only the
 // pages decoded so far are in memory, and they are clean pages the system
@@ -72,6 +107,17 @@ class MusicStream {
   // Fewer than asked only when the piece has ended (not looped) or cannot be
   // decoded any further. Looped, each time the piece reaches its end it goes
   // on at loopStartMs (from the start when that is at or past the end).
+  // A piece at the mixer's rate is played sample for sample (mono on both
+  // sides). At another rate it goes through one RateConverter for the whole
+  // play: played once it lasts SourceFrames() * MixerRate / SourceRate()
+  // frames (rounded to the nearest); looped, the converter is given the tail
+  // and then the loop start as one continuous sound, so each lap lasts its
+  // converted length with no frame lost or doubled at the seam, and the loop
+  // start comes at the same moment of the piece as at the mixer's rate.
+  // The converter is made by Open, outside the audio callback; its own
+  // buffers grow to their size in the first seconds of a play (and once more
+  // for the last frames of a piece played once), after that it allocates
+  // nothing.
   int Read(int16_t* out, int frames, bool looped, int loopStartMs);
 
   // Length of the piece in its own sample frames, and its rate.

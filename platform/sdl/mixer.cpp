@@ -84,7 +84,10 @@ void MixEffect(const Sound& sound, Play& play, int frames, int32_t* sum) {
 }
 
 void MixMusic(const Sound& sound, Play& play, int frames, int32_t* sum) {
-  // Decoded even while silent, so the piece moves on with time.
+  // Decoded even while silent, so the piece moves on with time. Under the
+  // device lock in the audio callback: the play's decoder and rate converter
+  // were made by MixerStart outside it and belong to this play alone, so
+  // reading them takes no other lock.
   int got = play.stream ? play.stream->Read(Decoded.data(), frames, play.looped, sound.loopStartMs) : 0;
   Accumulate(Decoded.data(), got, sound.gain, sum);
   if (got < frames) play.active = false;
@@ -183,8 +186,9 @@ int MixerStart(int sound, int playType, int restart) {
   if (playType != PlayOnce && playType != PlayLooped) return -1;
   if (!restart && MixerIsPlaying(sound) == 1) return 0;  // without restart a running play goes on
 
-  // A fresh decoder is opened here, outside the lock; the one it replaces is
-  // freed after the lock is let go.
+  // A fresh decoder (with its rate converter, for music at another rate) is
+  // opened here, outside the lock; the one it replaces is freed after the
+  // lock is let go.
   std::unique_ptr<MusicStream> stream;
   if (s->music) {
     stream = MusicStream::Open(s->music);

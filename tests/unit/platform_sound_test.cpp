@@ -3,6 +3,7 @@
 // every check looks at exactly what a listener would hear.
 #include <gtest/gtest.h>
 #include <lame/lame.h>
+#include <soxr.h>
 #include <unistd.h>
 #include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
@@ -389,6 +390,297 @@ TEST_F(PlatformSound, LoopStartIsTheSameMomentOfThePieceAtAnyRate) {
       EXPECT_NEAR(gapMs, 1000.0 - c.loopStartMs, 2.0);
     }
     AudioShutdown();
+  }
+}
+
+// ---- every rate ------------------------------------------------------------------
+
+// The rates sound files are recorded and exported at.
+const int Rates[] = {8000, 11025, 22050, 32000, 44100, 48000, 96000};
+
+// `frames` source frames last this many frames at the mixer's rate.
+long ConvertedLength(long frames, int rate) {
+  return static_cast<long>(std::lround(static_cast<double>(frames) * MixerRate / rate));
+}
+
+// What a listener should hear: interleaved `channels`-channel samples at
+// `rate` resampled whole by libsoxr at its very high quality (not the quality
+// the mixer uses), as stereo at the mixer's rate, unrounded.
+std::vector<double> ReferenceResample(const Samples& source, int channels, int rate) {
+  const size_t frames = source.size() / channels;
+  std::vector<double> converted;
+  if (rate == MixerRate) {
+    converted.assign(source.begin(), source.end());
+  } else {
+    converted.resize((static_cast<size_t>(ConvertedLength(static_cast<long>(frames), rate)) + 16) * channels);
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_FLOAT64_I);
+    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, 0);
+    size_t done = 0;
+    soxr_error_t error = soxr_oneshot(rate, MixerRate, static_cast<unsigned>(channels), source.data(), frames,
+                                      nullptr, converted.data(), converted.size() / channels, &done, &io,
+                                      &quality, nullptr);
+    EXPECT_EQ(error, nullptr) << error;
+    converted.resize(done * channels);
+    for (double& v : converted) v *= 32768.0;  // soxr reads 16-bit samples as fractions of 32768
+  }
+  std::vector<double> stereo(converted.size() / channels * 2);
+  for (size_t i = 0; i < stereo.size() / 2; ++i) {
+    stereo[i * 2] = converted[i * channels];
+    stereo[i * 2 + 1] = converted[i * channels + (channels > 1 ? 1 : 0)];
+  }
+  return stereo;
+}
+
+// How close the mixer's stereo output comes to a reference, after fitting it
+// for level and a lag of up to a few frames over the whole length of the
+// reference (the output is taken as silent past its end): the signal to
+// error ratio over that length and in its worst 1,024-frame window.
+struct Fidelity {
+  double pieceDb = 0, worstWindowDb = 0;
+  long worstWindow = -1;  // its first frame
+  int lag = 0;            // output frame i matches reference frame i - lag
+};
+
+Fidelity Measure(const Samples& out, const std::vector<double>& reference) {
+  const long frames = static_cast<long>(reference.size() / 2), outFrames = static_cast<long>(out.size() / 2);
+  auto outAt = [&](long frame, int c) { return frame >= 0 && frame < outFrames ? out[frame * 2 + c] : 0.0; };
+  const int MaxLag = 4;
+  double bestError = -1, bestGain = 1;
+  int bestLag = 0;
+  for (int lag = -MaxLag; lag <= MaxLag; ++lag) {
+    double cross = 0, energy = 0;
+    for (long i = 0; i < frames; ++i)
+      for (int c = 0; c < 2; ++c) {
+        cross += outAt(i + lag, c) * reference[i * 2 + c];
+        energy += reference[i * 2 + c] * reference[i * 2 + c];
+      }
+    const double gain = energy > 0 ? cross / energy : 1;
+    double error = 0;
+    for (long i = 0; i < frames; ++i)
+      for (int c = 0; c < 2; ++c) error += std::pow(outAt(i + lag, c) - gain * reference[i * 2 + c], 2);
+    if (bestError < 0 || error < bestError) bestError = error, bestGain = gain, bestLag = lag;
+  }
+  auto db = [](double signal, double error) {
+    return error > 0 ? 10 * std::log10(signal / error) : 200.0;  // 200: exact
+  };
+  Fidelity f;
+  f.lag = bestLag;
+  f.worstWindowDb = 1e9;
+  double signal = 0, error = 0;
+  for (long start = 0; start < frames; start += 1024) {
+    double s = 0, e = 0;
+    for (long i = start; i < std::min(frames, start + 1024); ++i)
+      for (int c = 0; c < 2; ++c) {
+        const double want = bestGain * reference[i * 2 + c];
+        s += want * want;
+        e += std::pow(outAt(i + bestLag, c) - want, 2);
+      }
+    if (db(s, e) < f.worstWindowDb) f.worstWindowDb = db(s, e), f.worstWindow = start;
+    signal += s;
+    error += e;
+  }
+  f.pieceDb = db(signal, error);
+  return f;
+}
+
+// Everything a converter from `rate` gives for `stereo` fed in blocks of
+// `block` frames (0: sizes that change from block to block), taken `room`
+// frames at a time, then finished.
+Samples ConvertInBlocks(int rate, const Samples& stereo, int block, int room) {
+  std::unique_ptr<RateConverter> converter = RateConverter::Create(rate);
+  EXPECT_TRUE(converter);
+  Samples out, part(static_cast<size_t>(room) * 2);
+  if (!converter) return out;
+  auto take = [&](int got) { out.insert(out.end(), part.begin(), part.begin() + got * 2); };
+  const long frames = static_cast<long>(stereo.size() / 2);
+  uint32_t x = 99;
+  for (long at = 0; at < frames;) {
+    x = x * 1664525u + 1013904223u;
+    const int n = static_cast<int>(std::min<long>(block > 0 ? block : 1 + (x >> 20) % 3000, frames - at));
+    take(converter->Convert(stereo.data() + at * 2, n, part.data(), room));
+    for (int got; (got = converter->Convert(nullptr, 0, part.data(), room)) > 0;) take(got);
+    at += n;
+  }
+  for (int got; (got = converter->Finish(part.data(), room)) > 0;) take(got);
+  EXPECT_EQ(converter->Finish(part.data(), room), 0) << "finished twice";
+  EXPECT_EQ(converter->Convert(stereo.data(), 1, part.data(), room), 0) << "given more after the end";
+  return out;
+}
+
+// The converter carries its state from block to block: three seconds of a
+// sweep fed in blocks of any sizes and taken in pieces of any sizes come out
+// as the same frames fed at once, and last their converted length.
+TEST_F(PlatformSound, RateConverterGivesTheSameFramesWhateverTheBlocks) {
+  struct Blocks {
+    int block, room;
+  };
+  const Blocks blocks[] = {{1, 1}, {7, 3}, {441, 17}, {1024, 1024}, {2048, 4096}, {4099, 2}, {0, 1000}, {0, 1}};
+  for (int rate : {8000, 22050, 32000, 48000, 96000}) {
+    const Samples sweep = Tone(rate * 3, 2, rate);
+    const Samples whole = ConvertInBlocks(rate, sweep, rate * 3, rate * 20);
+    ASSERT_EQ(static_cast<long>(whole.size() / 2), ConvertedLength(rate * 3, rate)) << rate << " Hz";
+    for (const Blocks& b : blocks) {
+      SCOPED_TRACE(std::to_string(rate) + " Hz, blocks of " + (b.block ? std::to_string(b.block) : "1 to 3000") +
+                   " frames taken " + std::to_string(b.room) + " at a time");
+      const Samples out = ConvertInBlocks(rate, sweep, b.block, b.room);
+      ASSERT_EQ(out.size(), whole.size());
+      EXPECT_EQ(FirstDifference(out, 0, whole, 0, whole.size() / 2), -1);
+    }
+  }
+  EXPECT_FALSE(RateConverter::Create(0));
+  EXPECT_FALSE(RateConverter::Create(-44100));
+}
+
+// A piece played once: what the mixer gives up to its converted length less
+// two frames, then on to two frames past it, where it must have ended; every
+// frame after is silent.
+Samples PlayOnceToItsEnd(int sound, long expectedFrames, bool* lengthRight) {
+  StartSound(sound, PlayOnce, 1);
+  Samples out = Pull(static_cast<int>(expectedFrames - 2));
+  const bool runsToTheEnd = IsSoundPlaying(sound) == 1;
+  Samples last = Pull(4);
+  const bool endsByThen = IsSoundPlaying(sound) == 0;
+  out.insert(out.end(), last.begin(), last.end());
+  const Samples after = Pull(2000);
+  *lengthRight = runsToTheEnd && endsByThen && AllZero(after);
+  return out;
+}
+
+// A 4 s sweep at every rate, mono and stereo, stored as WAV (an effect,
+// converted whole at load) and as Ogg Vorbis (music, converted as it plays),
+// played once: it lasts its converted length and sounds as the reference
+// resample of what was stored.
+TEST_F(PlatformSound, EffectsAndMusicAtEveryRatePlayAsAnOfflineResampleForTheirWholeLength) {
+  for (int rate : Rates) {
+    for (int channels : {1, 2}) {
+      const Samples tone = Tone(rate * 4, channels, rate);
+      for (bool music : {false, true}) {
+        const std::string what = std::string(music ? "Ogg" : "WAV") + " at " + std::to_string(rate) + " Hz, " +
+                                 (channels == 1 ? "mono" : "stereo");
+        SCOPED_TRACE(what);
+        const std::string path = Write(music ? "piece.ogg" : "piece.wav",
+                                       music ? EncodeOgg(tone, channels, rate) : Wav16(tone, channels, rate));
+        const Samples stored = music ? DecodeOggStraight(path) : tone;
+        ASSERT_FALSE(stored.empty());
+        const long expected = ConvertedLength(static_cast<long>(stored.size() / channels), rate);
+        const int sound = LoadSoundFile(path.c_str(), 1, -1);
+        ASSERT_GT(sound, 0);
+        if (!music) {
+          EXPECT_NEAR(MixerEffectFrames(sound), expected, 2);
+        }
+        bool lengthRight = false;
+        const Samples out = PlayOnceToItsEnd(sound, expected, &lengthRight);
+        EXPECT_TRUE(lengthRight) << "not " << expected << " frames long (within 2)";
+        const Fidelity f = Measure(out, ReferenceResample(stored, channels, rate));
+        EXPECT_GE(f.pieceDb, 60.0);
+        EXPECT_GE(f.worstWindowDb, 55.0) << "in the window from frame " << f.worstWindow;
+        std::printf("%-24s %6.1f dB over the piece, %6.1f dB in its worst window (frame %ld), lag %d\n",
+                    what.c_str(), f.pieceDb, f.worstWindowDb, f.worstWindow, f.lag);
+        AudioShutdown();
+      }
+    }
+  }
+}
+
+// Music of more than two channels is mixed down to stereo as an effect of
+// the same samples is, then converted: it plays the effect's frames, for
+// their whole length.
+TEST_F(PlatformSound, MusicOfMoreChannelsPlaysAsTheEffectOfItsSamples) {
+  struct Case {
+    int channels, rate;
+  };
+  const Case cases[] = {{3, 48000}, {4, 22050}, {5, 44100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.channels) + " channels at " + std::to_string(c.rate) + " Hz");
+    const std::string path = Write("surround.ogg", EncodeOgg(Tone(c.rate, c.channels, c.rate), c.channels, c.rate));
+    const Samples stored = DecodeOggStraight(path);
+    ASSERT_FALSE(stored.empty());
+    Samples effect;
+    ASSERT_TRUE(ConvertToMixerFormat(stored.data(), static_cast<int64_t>(stored.size() / c.channels), c.channels,
+                                     c.rate, effect));
+    const int music = LoadSoundFile(path.c_str(), 1, -1);
+    ASSERT_GT(music, 0);
+    bool lengthRight = false;
+    const Samples out = PlayOnceToItsEnd(music, static_cast<long>(effect.size() / 2), &lengthRight);
+    EXPECT_TRUE(lengthRight);
+    // Within one step of the 16-bit scale: SDL mixes down the last frames of
+    // a block (not a multiple of its vector width) with its own rounding,
+    // and the music is mixed down block by block.
+    int furthest = 0;
+    for (size_t i = 0; i < std::min(out.size(), effect.size()) - 4; ++i)
+      furthest = std::max(furthest, std::abs(out[i] - effect[i]));
+    EXPECT_LE(furthest, 1);
+    EXPECT_FALSE(AllZero(out));
+    AudioShutdown();
+  }
+}
+
+// A looped piece goes on from its loop start as if the tail were followed by
+// the loop start in the file: through three laps it sounds as the reference
+// resample of the piece and its laps in a row, so no frame was lost or
+// doubled at a seam (one would put every window after it out of step).
+TEST_F(PlatformSound, LoopedMusicAtAnotherRateWrapsWithoutLosingOrDoublingAFrame) {
+  struct Case {
+    int rate, loopStartMs;
+  };
+  const Case cases[] = {{48000, 250}, {22050, 400}, {8000, 100}, {96000, 999}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rate) + " Hz, loop start " + std::to_string(c.loopStartMs) + " ms");
+    const int Frames = c.rate;  // one second
+    const std::string path = Write("loop.ogg", EncodeOgg(Tone(Frames, 2, c.rate), 2, c.rate));
+    const Samples stored = DecodeOggStraight(path);
+    ASSERT_EQ(stored.size(), static_cast<size_t>(Frames) * 2);
+    const long loopFrame = static_cast<long>(c.loopStartMs) * c.rate / 1000;
+    // The piece and four laps resampled; compared up to the end of the third,
+    // so the fourth stands for what follows it in play.
+    Samples laps = stored;
+    for (int lap = 0; lap < 4; ++lap) laps.insert(laps.end(), stored.begin() + loopFrame * 2, stored.end());
+    std::vector<double> reference = ReferenceResample(laps, 2, c.rate);
+    reference.resize(static_cast<size_t>(ConvertedLength(Frames + 3 * (Frames - loopFrame), c.rate)) * 2);
+    const int music = LoadSoundFile(path.c_str(), 1, -1);
+    ASSERT_GT(music, 0);
+    SetSoundLoopStart(c.loopStartMs, music);
+    StartSound(music, PlayLooped, 1);
+    const Fidelity f = Measure(Pull(static_cast<int>(reference.size() / 2)), reference);
+    EXPECT_GE(f.pieceDb, 60.0);
+    EXPECT_GE(f.worstWindowDb, 55.0) << "in the window from frame " << f.worstWindow;
+    EXPECT_EQ(IsSoundPlaying(music), 1);
+    AudioShutdown();
+  }
+}
+
+// A steady 1 kHz tone at 48 kHz played for a minute: wherever it is looked
+// at, up to its last moments, it is in phase with the tone as it was stored
+// (within a quarter of a frame) and at its full level.
+TEST_F(PlatformSound, ToneAt48kHzStaysInPhaseToTheEndOfALongPiece) {
+  const int Rate = 48000, Seconds = 60;
+  const double Hz = 1000.0, Amplitude = 16000.0;
+  Samples tone(static_cast<size_t>(Rate) * Seconds);
+  for (size_t i = 0; i < tone.size(); ++i)
+    tone[i] = static_cast<int16_t>(std::lround(Amplitude * std::sin(2 * M_PI * Hz * i / Rate)));
+  const int music = LoadSoundFile(Write("tone.ogg", EncodeOgg(tone, 1, Rate)).c_str(), 1, -1);
+  ASSERT_GT(music, 0);
+  StartSound(music, PlayOnce, 1);
+  const long length = ConvertedLength(static_cast<long>(tone.size()), Rate);
+  const Samples out = Pull(static_cast<int>(length));
+  // Fits a sin + b cos of the tone over 4,410 frames from `start`: the lag
+  // of the output behind the stored tone in frames, and its level.
+  const double step = 2 * M_PI * Hz / MixerRate;
+  auto look = [&](long start, double* lagFrames, double* level) {
+    double a = 0, b = 0;
+    for (long i = start; i < start + 4410; ++i) {
+      a += out[i * 2] * std::sin(step * i);
+      b += out[i * 2] * std::cos(step * i);
+    }
+    *lagFrames = -std::atan2(b, a) / step;
+    *level = 2 * std::hypot(a, b) / 4410;
+  };
+  for (long start : {MixerRate * 1L, length / 2, length - 4410 - 100}) {
+    SCOPED_TRACE("from frame " + std::to_string(start) + " of " + std::to_string(length));
+    double lag = 0, level = 0;
+    look(start, &lag, &level);
+    EXPECT_NEAR(lag, 0.0, 0.25);
+    EXPECT_NEAR(level, Amplitude, Amplitude * 0.02);
   }
 }
 
