@@ -173,6 +173,16 @@ constexpr int MaxEmptyReads = 64;
 
 // ---- rate conversion through libsoxr ---------------------------------------------
 
+namespace {
+
+// Below 1,000 Hz a file holds no sound anyone recorded (the lowest rates in
+// use are 4,000-8,000 Hz), and each of its frames would become 44 or more of
+// the mixer's: a WAV of 300 frames at 1 Hz asked for 13 million frames and
+// seconds of work to load.
+constexpr int LowestSourceRate = 1000;
+
+}  // namespace
+
 struct RateConverter::Impl {
   soxr_t soxr = nullptr;
   bool finishing = false;
@@ -185,7 +195,7 @@ RateConverter::RateConverter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)
 RateConverter::~RateConverter() = default;
 
 std::unique_ptr<RateConverter> RateConverter::Create(int sourceRate) {
-  if (sourceRate <= 0) return nullptr;
+  if (sourceRate < LowestSourceRate) return nullptr;
   // 16-bit in and out, rounded without dither (soxr's dither is random), so
   // the same sound always gives the same frames; high quality (20-bit, the
   // passband flat to 91 % of the lower Nyquist frequency), on this thread.

@@ -39,7 +39,7 @@ bool ConvertToMixerFormat(const int16_t* in, int64_t frames, int channels, int r
 // / rate frames out, rounded to the nearest, once Finish has given the last.
 class RateConverter {
  public:
-  // nullptr when libsoxr cannot convert from this rate.
+  // nullptr for a rate below 1,000 Hz, or one libsoxr cannot convert from.
   static std::unique_ptr<RateConverter> Create(int sourceRate);
   ~RateConverter();
   RateConverter(const RateConverter&) = delete;

@@ -992,6 +992,10 @@ TEST_F(PlatformSound, FilesThatCannotBePlayedGiveMinusOne) {
   Bytes emptyWav = MakeWav(Bytes(), 2, 44100, 16);
   // 3000 samples at 1 Hz: 50 minutes of sound, a gigabyte to convert.
   Bytes oneHertzWav = MakeWav(Bytes(3000, 128), 1, 1, 8);
+  // 300 samples at 1 Hz fit the limit on the converted size (13 million
+  // frames), but no sound is stored below 1,000 Hz.
+  Bytes shortOneHertzWav = MakeWav(Bytes(300, 128), 1, 1, 8);
+  Bytes belowLowestRateWav = MakeWav(Bytes(300, 128), 1, 999, 8);
   Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
 
   struct BadFile {
@@ -1014,6 +1018,8 @@ TEST_F(PlatformSound, FilesThatCannotBePlayedGiveMinusOne) {
       {"no-channels.wav", noChannelsWav},
       {"no-samples.wav", emptyWav},
       {"one-hertz.wav", oneHertzWav},
+      {"short-one-hertz.wav", shortOneHertzWav},
+      {"999-hertz.wav", belowLowestRateWav},
   };
   for (const BadFile& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1023,6 +1029,11 @@ TEST_F(PlatformSound, FilesThatCannotBePlayedGiveMinusOne) {
   EXPECT_EQ(LoadSoundFile(dir_.string().c_str(), 3, -1), -1) << "a folder";
   EXPECT_EQ(LoadSoundFile(nullptr, 3, -1), -1);
   EXPECT_EQ(LoadSoundFile("", 3, -1), -1);
+
+  // The lowest rate kept: 300 frames at 1,000 Hz last 13,230 of the mixer's.
+  int lowest = LoadSoundFile(Write("1000-hertz.wav", MakeWav(Bytes(300, 128), 1, 1000, 8)).c_str(), 3, -1);
+  ASSERT_GT(lowest, 0);
+  EXPECT_EQ(MixerEffectFrames(lowest), 13230);
 }
 
 TEST_F(PlatformSound, FilesCutInsideTheirSoundPlayThePartThatIsThere) {
