@@ -100,10 +100,10 @@ int IsKeyDown(int scanCode);
 enum SoundPlayType { PlayOnce = 1, PlayLooped = 3 };
 // Loads a WAV, MP3 or Ogg Vorbis file. playBuffers: how many plays of the sound
 // may overlap. reserved: -1. Ogg Vorbis is streamed, the rest decoded whole.
-// A sound of any rate and channel count plays for as long as it lasts at its
-// own rate (within a frame), converted with no step, drift or lost tail; a
-// looped piece's laps follow each other with no frame lost or doubled.
-// The sound handle, or -1.
+// A sound of any rate from 1,000 Hz up and any channel count plays for as
+// long as it lasts at its own rate (within a frame), converted with no step,
+// drift or lost tail; a looped piece's laps follow each other with no frame
+// lost or doubled. The sound handle, or -1 (also for a sound below 1,000 Hz).
 int LoadSoundFile(const char* path, int playBuffers, int reserved);
 // Where a looped play resumes each time it reaches the end, in ms from the
 // start. 0, or -1 for an invalid handle.
