@@ -16,6 +16,7 @@
 
 #include "platform/harness.h"
 #include "platform/platform.h"
+#include "tests/support/huge_stretches.h"
 
 namespace {
 
@@ -658,24 +659,12 @@ TEST_F(DrawTest, HugeStretchesEndOnTheirOwnEdges) {
                               {"64 x 64", backdrop_, {0, 0, 200, 255}}};
   // Sizes from just past the cut to many screens, one side or both huge,
   // placed over the whole screen or ending inside it.
-  struct Stretch {
-    int x1, y1, x2, y2;
-  };
   std::vector<Stretch> stretches = {{-6573, -4000, 640, 3007},  // 7,213 wide, its right edge on the screen's
                                     {-1000, -5527, 6007, 480},  // 6,007 tall, its bottom edge on the screen's
                                     {-5000, -5000, 300, 200},   // ending inside the screen
                                     {100, 50, 9000, 7000}};     // starting inside it
-  for (int i = 0; i < 60; ++i) {
-    const int along = 4097 + i * 97;                                   // the long side
-    const int across = (i % 3 == 0 ? 641 : 4097) + (i * 2741) % 5000;  // the other, huge or not
-    const bool tall = i % 2 == 1;                                      // the long side down the screen
-    const int w = tall ? across : along, h = tall ? along : across;
-    const int x1 = -((i * 7919) % (w - W + 1)), y1 = -((i * 104729) % (h - H + 1));
-    stretches.push_back({x1, y1, x1 + w, y1 + h});
-    // The same size with its far edges a few pixels inside the screen.
-    const int inX = 3 + i * 7 % 600, inY = 2 + i * 11 % 450;
-    stretches.push_back({inX - w, inY - h, inX, inY});
-  }
+  const std::vector<Stretch> more = HugeStretches(60, 97);
+  stretches.insert(stretches.end(), more.begin(), more.end());
   for (const Picture& p : pictures) {
     ASSERT_GT(p.handle, 0);
     for (const Stretch& s : stretches) {

@@ -21,6 +21,7 @@
 
 #include "platform/harness.h"
 #include "platform/platform.h"
+#include "tests/support/huge_stretches.h"
 
 namespace {
 
@@ -243,28 +244,6 @@ bool DrawSheet(bool headless, const std::string& folder, const std::vector<Draw>
 
 // ---- stretches past the cut to the screen -----------------------------------
 
-// A stretch's rectangle, from (x1, y1) to (x2, y2) exclusive.
-struct Stretch {
-  int x1, y1, x2, y2;
-};
-
-// Stretches larger than 4096 pixels on one side or both, at many sizes and
-// offsets: half cover the screen, half end a few pixels inside it.
-std::vector<Stretch> HugeStretches() {
-  std::vector<Stretch> stretches;
-  for (int i = 0; i < 40; ++i) {
-    const int along = 4097 + i * 131;                                  // the long side
-    const int across = (i % 3 == 0 ? 641 : 4097) + (i * 2741) % 5000;  // the other, huge or not
-    const bool tall = i % 2 == 1;                                      // the long side down the screen
-    const int w = tall ? across : along, h = tall ? along : across;
-    const int x1 = -((i * 7919) % (w - W + 1)), y1 = -((i * 104729) % (h - H + 1));
-    stretches.push_back({x1, y1, x1 + w, y1 + h});
-    const int inX = 3 + i * 7 % 600, inY = 2 + i * 11 % 450;
-    stretches.push_back({inX - w, inY - h, inX, inY});
-  }
-  return stretches;
-}
-
 // Stretches the solid pictures by each of `stretches` on a fresh platform and
 // answers how many draws did not cover exactly the screen's part of their
 // rectangle; -1 when the platform or a picture did not start.
@@ -343,7 +322,7 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < p.rgba.size(); i += 4) std::memcpy(&p.rgba[i], p.At(0, 0), 4);
     if (!WritePng(folder + "/" + p.file, p)) return 2;
   }
-  const std::vector<Stretch> stretches = HugeStretches();
+  const std::vector<Stretch> stretches = HugeStretches(40, 131);
   const int windowOff = StretchesOffTheirEdges(false, folder, backgrounds, stretches);
   const int harnessOff = StretchesOffTheirEdges(true, folder, backgrounds, stretches);
   const size_t stretchDraws = backgrounds.size() * stretches.size();
