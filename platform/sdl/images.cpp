@@ -474,6 +474,16 @@ void SetImageTrimming(bool enabled) { trimmingEnabled = enabled; }
 
 void SetTextureSideLimit(int pixels) { textureSideLimit = std::max(pixels, 0); }
 
+int LargestTextureSide(int image) {
+  Image* im = FindImage(image);
+  if (im == nullptr) return -1;
+  int longest = 0;
+  for (const Tiles* tiles : {&im->texture, &im->whole, &im->opaque}) {
+    for (const Tile& tile : *tiles) longest = std::max({longest, tile.at.w, tile.at.h});
+  }
+  return longest;
+}
+
 long long HeldImageBytes() {
   long long total = 0;
   for (const Image& im : images) {

@@ -1376,7 +1376,10 @@ TEST_F(TileTest, EveryDrawOfATiledPictureMatchesThePictureInOneTexture) {
         }
       }
     }
-    // The whole and opaque twins the draws made hold as much tiled as not.
+    // Every texture kept within the limit, twins made for the draws too;
+    // they hold as much tiled as not.
+    EXPECT_LE(LargestTextureSide(tiled), TileSide) << p.name;
+    EXPECT_GT(LargestTextureSide(one), TileSide) << p.name;
     const long long bothHeld = HeldImageBytes();
     ReleaseImage(tiled);
     const long long oneHeld = HeldImageBytes();
