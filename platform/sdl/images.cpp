@@ -183,7 +183,9 @@ const Tiles& WholeTexture(Image& im) {
   if (im.whole.empty()) {
     Pixels px;
     SDL_Renderer* r = backend::Renderer();
-    if (r != nullptr && Redecode(im, px)) im.whole = MakeTiles(r, px.data.get(), px.width, px.height, px.width * 4, im.tileSide);
+    if (r != nullptr && Redecode(im, px)) {
+      im.whole = MakeTiles(r, px.data.get(), px.width, px.height, px.width * 4, im.tileSide);
+    }
   }
   return im.whole;
 }
@@ -279,7 +281,8 @@ void CopyTiles(SDL_Renderer* r, const Tiles& tiles, const SDL_Rect& src, const E
     const long long fromLeft =
         flip == SDL_FLIP_HORIZONTAL ? (src.x + src.w) - (part.x + part.w) : static_cast<long long>(part.x) - src.x;
     const long long fromTop = static_cast<long long>(part.y) - src.y;
-    const Edges share{Between(asked.left, asked.right, fromLeft, src.w), Between(asked.top, asked.bottom, fromTop, src.h),
+    const Edges share{Between(asked.left, asked.right, fromLeft, src.w),
+                      Between(asked.top, asked.bottom, fromTop, src.h),
                       Between(asked.left, asked.right, fromLeft + part.w, src.w),
                       Between(asked.top, asked.bottom, fromTop + part.h, src.h)};
     const SDL_FRect dst = OnWholePixels(share);
@@ -365,7 +368,8 @@ void TurnTiles(SDL_Renderer* r, const Tiles& tiles, int w, int h, const SDL_FRec
   const double ys[4] = {top, top, bottom, bottom};
   SDL_FPoint corners[4];
   for (int i = 0; i < 4; ++i) {
-    corners[i] = SDL_FPoint{static_cast<float>(cx + xs[i] * c - ys[i] * s), static_cast<float>(cy + xs[i] * s + ys[i] * c)};
+    corners[i] = SDL_FPoint{static_cast<float>(cx + xs[i] * c - ys[i] * s),
+                            static_cast<float>(cy + xs[i] * s + ys[i] * c)};
   }
   // The vertex colour carries the tint and the opacity (geometry ignores the
   // texture's mods).
