@@ -57,6 +57,13 @@ void SetSoundLevelLog(std::vector<SoundLevelCall>* log);
 // visible pixels (on by default). Off, every image keeps all its pixels: for
 // tests that check a trimmed image draws exactly like an untrimmed one.
 void SetImageTrimming(bool enabled);
+// The largest texture side the renderer is taken to have for images loaded
+// from now on, below its own (0, the default: its own): for tests that check
+// a picture held in tiles draws exactly like one held whole.
+void SetTextureSideLimit(int pixels);
+// The longest side of any texture an image holds now (its tiles and twins
+// included), or -1 for an invalid handle.
+int LargestTextureSide(int image);
 // Bytes of pixels the loaded images hold now (4 a pixel of every texture
 // they keep), for tests of what is kept and what is made only when needed.
 long long HeldImageBytes();

@@ -38,6 +38,15 @@ int SelectDrawTarget(int target);
 // ---- images ------------------------------------------------------------------
 
 // Loads a PNG (with its alpha). flags: 0. The image handle, or -1.
+// A picture wider or taller than the largest texture the renderer takes
+// (8192 or 4096 pixels on many graphics cards) loads too, up to the
+// decoder's 16,384 pixels a side, and every draw of it lands on the same
+// pixels as the picture in one texture would: drawn at its own size
+// (plain, mirrored, a part, turned by 0, an unmirrored quad on its own
+// rectangle) it is the same exact copy; scaled, turned or distorted it is
+// drawn in pieces that meet without a gap, each sampled on its own, so a
+// pixel may show its neighbour in the picture and an outline may lie a pixel
+// or two over.
 int LoadImageFile(const char* path, int flags);
 // Writes the size of a valid handle; writes nothing and answers -1 otherwise.
 int QueryImageSize(int image, int* width, int* height);

@@ -12,6 +12,10 @@
 //   alpha blending is selected. A picture with see-through pixels uses an
 //   opaque twin for it (the same colours, alpha 255), made from the file on
 //   the first such draw; most pictures are never drawn that way.
+// A picture wider or taller than the renderer's largest texture (8192 or 4096
+// on many graphics cards) is held as a grid of tiles each within it, and every
+// draw draws each tile where its part of the picture goes. A picture that
+// fits is one texture, drawn with one call as before.
 #include <SDL.h>
 #include <stdlib.h>
 
@@ -30,15 +34,27 @@
 
 namespace {
 
+// One texture of a picture's pixels and where its pixels lie among them.
+struct Tile {
+  SDL_Texture* texture;
+  SDL_Rect at;
+};
+// A picture's pixels as textures: one tile holding them all when they fit
+// the renderer's largest texture, else a grid of tiles, row by row. Empty
+// when not made.
+using Tiles = std::vector<Tile>;
+
 struct Image {
   bool used = false;
   // The kept pixels: the whole picture, or only `box` of it when trimmed
-  // (null when a trimmed picture has no visible pixel at all).
-  SDL_Texture* texture = nullptr;
-  SDL_Texture* whole = nullptr;   // trimmed: the whole picture, once a draw needed it
-  SDL_Texture* opaque = nullptr;  // the opaque twin, once a draw needed it
+  // (empty when a trimmed picture has no visible pixel at all); the tiles'
+  // places are within the box.
+  Tiles texture;
+  Tiles whole;   // trimmed: the whole picture, once a draw needed it
+  Tiles opaque;  // the opaque twin, once a draw needed it
   int width = 0;
   int height = 0;
+  int tileSide = 0;  // the tests' largest texture side when it was loaded (0: the renderer's own)
   SDL_Rect box{0, 0, 0, 0};  // where the kept pixels lie in the picture
   bool trimmed = false;
   bool seeThrough = false;    // some pixel is not fully opaque
@@ -52,6 +68,9 @@ std::vector<Image> images;
 // Pictures are trimmed only where it saves this much (a 128x128 picture).
 constexpr long long MinTrimSavingBytes = 64 * 1024;
 bool trimmingEnabled = true;
+
+// The largest texture side the tests let the renderer have (0: its own).
+int textureSideLimit = 0;
 
 // Drawing state selected by the game.
 int blendMode = 0;       // 0 plain, 1 alpha blending
@@ -82,10 +101,14 @@ Image* FindImage(int handle) {
   return im.used ? &im : nullptr;
 }
 
+void FreeTiles(const Tiles& tiles) {
+  for (const Tile& tile : tiles) SDL_DestroyTexture(tile.texture);
+}
+
 void FreeImage(Image& im) {
-  if (im.texture != nullptr) SDL_DestroyTexture(im.texture);
-  if (im.whole != nullptr) SDL_DestroyTexture(im.whole);
-  if (im.opaque != nullptr) SDL_DestroyTexture(im.opaque);
+  FreeTiles(im.texture);
+  FreeTiles(im.whole);
+  FreeTiles(im.opaque);
   im = Image{};
 }
 
@@ -98,6 +121,44 @@ SDL_Texture* MakeTexture(SDL_Renderer* r, const uint8_t* rgba, int w, int h, int
     return nullptr;
   }
   return t;
+}
+
+// The largest texture the renderer takes on each side (the software one
+// reports 0: no limit), within the tests' limit.
+void MaxTextureSize(SDL_Renderer* r, int limit, int& maxW, int& maxH) {
+  SDL_RendererInfo info;
+  maxW = maxH = INT_MAX;
+  if (SDL_GetRendererInfo(r, &info) == 0) {
+    if (info.max_texture_width > 0) maxW = info.max_texture_width;
+    if (info.max_texture_height > 0) maxH = info.max_texture_height;
+  }
+  if (limit > 0) {
+    maxW = std::min(maxW, limit);
+    maxH = std::min(maxH, limit);
+  }
+}
+
+// The w x h pixels at `rgba`, rows `pitch` bytes apart, as one texture when
+// the renderer takes one that large, else as tiles of its largest size (the
+// last of a row or column smaller), within `limit` on a side when above 0.
+// Empty when any texture cannot be made.
+Tiles MakeTiles(SDL_Renderer* r, const uint8_t* rgba, int w, int h, int pitch, int limit) {
+  int maxW = 0, maxH = 0;
+  MaxTextureSize(r, limit, maxW, maxH);
+  Tiles tiles;
+  for (int y = 0; y < h; y += maxH) {
+    for (int x = 0; x < w; x += maxW) {
+      const SDL_Rect at{x, y, std::min(maxW, w - x), std::min(maxH, h - y)};
+      SDL_Texture* t = MakeTexture(r, rgba + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * 4, at.w, at.h,
+                                   pitch);
+      if (t == nullptr) {
+        FreeTiles(tiles);
+        return Tiles{};
+      }
+      tiles.push_back(Tile{t, at});
+    }
+  }
+  return tiles;
 }
 
 bool ReadAndDecode(const char* path, Pixels& out) {
@@ -115,14 +176,16 @@ bool Redecode(Image& im, Pixels& px) {
   return false;
 }
 
-// The whole picture with its own alpha: the kept texture, or for a trimmed
-// picture one made from the file on first need. Null when it cannot be had.
-SDL_Texture* WholeTexture(Image& im) {
+// The whole picture with its own alpha: the kept textures, or for a trimmed
+// picture ones made from the file on first need. Empty when it cannot be had.
+const Tiles& WholeTexture(Image& im) {
   if (!im.trimmed) return im.texture;
-  if (im.whole == nullptr) {
+  if (im.whole.empty()) {
     Pixels px;
     SDL_Renderer* r = backend::Renderer();
-    if (r != nullptr && Redecode(im, px)) im.whole = MakeTexture(r, px.data.get(), px.width, px.height, px.width * 4);
+    if (r != nullptr && Redecode(im, px)) {
+      im.whole = MakeTiles(r, px.data.get(), px.width, px.height, px.width * 4, im.tileSide);
+    }
   }
   return im.whole;
 }
@@ -130,20 +193,20 @@ SDL_Texture* WholeTexture(Image& im) {
 // The opaque twin of a see-through picture, made from the file on first
 // need. When the file cannot give it any more, the picture with its own
 // alpha stands in.
-SDL_Texture* OpaqueTexture(Image& im) {
-  if (im.opaque == nullptr) {
+const Tiles& OpaqueTexture(Image& im) {
+  if (im.opaque.empty()) {
     Pixels px;
     SDL_Renderer* r = backend::Renderer();
     if (r != nullptr && Redecode(im, px)) {
       for (size_t i = 3; i < px.size; i += 4) px.data[i] = 255;
-      im.opaque = MakeTexture(r, px.data.get(), px.width, px.height, px.width * 4);
+      im.opaque = MakeTiles(r, px.data.get(), px.width, px.height, px.width * 4, im.tileSide);
     }
   }
-  return im.opaque != nullptr ? im.opaque : WholeTexture(im);
+  return !im.opaque.empty() ? im.opaque : WholeTexture(im);
 }
 
-// The texture of a draw that needs the whole picture.
-SDL_Texture* TextureFor(Image& im, int transparent) {
+// The textures of a draw that needs the whole picture.
+const Tiles& TextureFor(Image& im, int transparent) {
   return transparent == 0 && im.seeThrough ? OpaqueTexture(im) : WholeTexture(im);
 }
 
@@ -197,9 +260,131 @@ void Copy(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* src, const SDL_FRect&
   }
 }
 
+// Where the k-th of n equal steps from edge a to edge b lies: a and b
+// themselves at the ends, so a tiled draw's outer edges are the whole draw's.
+// Neighbouring tiles work out the edge they share alike.
+double Between(double a, double b, long long k, long long n) {
+  if (k == 0) return a;
+  if (k == n) return b;
+  return a + (b - a) * static_cast<double>(k) / static_cast<double>(n);
+}
+
+// Draws `src` (in the tiles' coordinates) of a tiled picture between the
+// edges `asked`, mirrored left to right or not, unturned: each tile's share
+// between the edges the whole draw gives it, each rounded down on its own, so
+// neighbouring tiles meet with neither a gap nor an overlap.
+void CopyTiles(SDL_Renderer* r, const Tiles& tiles, const SDL_Rect& src, const Edges& asked, SDL_RendererFlip flip,
+               int transparent) {
+  for (const Tile& tile : tiles) {
+    SDL_Rect part;
+    if (!SDL_IntersectRect(&src, &tile.at, &part)) continue;
+    const long long fromLeft =
+        flip == SDL_FLIP_HORIZONTAL ? (src.x + src.w) - (part.x + part.w) : static_cast<long long>(part.x) - src.x;
+    const long long fromTop = static_cast<long long>(part.y) - src.y;
+    const Edges share{Between(asked.left, asked.right, fromLeft, src.w),
+                      Between(asked.top, asked.bottom, fromTop, src.h),
+                      Between(asked.left, asked.right, fromLeft + part.w, src.w),
+                      Between(asked.top, asked.bottom, fromTop + part.h, src.h)};
+    const SDL_FRect dst = OnWholePixels(share);
+    if (!(dst.w > 0.0f) || !(dst.h > 0.0f)) continue;
+    const SDL_Rect tileSrc{part.x - tile.at.x, part.y - tile.at.y, part.w, part.h};
+    PrepareTexture(tile.texture, transparent);
+    Copy(r, tile.texture, &tileSrc, dst, 0.0, flip);
+  }
+}
+
+// Draws a tiled w x h picture with its corners top-left, top-right,
+// bottom-right and bottom-left at `corners`, as two triangles (0, 1, 2) and
+// (0, 2, 3) as one texture would be: each tile's share of each triangle goes
+// through that triangle's mapping, so the seams between tiles land where the
+// picture's pixels meet. The caller sets the tiles' blend mode.
+void GeometryTiles(SDL_Renderer* r, const Tiles& tiles, int w, int h, const SDL_FPoint corners[4],
+                   SDL_Color colour) {
+  struct Point {
+    double x, y;  // in picture pixels
+  };
+  // Which side of the diagonal from the top-left to the bottom-right corner a
+  // point lies on: >= 0 in the first triangle, <= 0 in the second.
+  const auto side = [w, h](const Point& p) { return p.x * h - p.y * w; };
+  const auto onScreen = [&](const Point& p, bool first) {
+    const double u = p.x / w, v = p.y / h;
+    const SDL_FPoint& a = corners[0];
+    const SDL_FPoint& b = first ? corners[1] : corners[3];
+    const SDL_FPoint& c = corners[2];
+    // First: u runs from corner 0 to 1 and v from 1 to 2; second: u from 3
+    // to 2 and v from 0 to 3.
+    const double ux = first ? b.x - a.x : c.x - b.x, uy = first ? b.y - a.y : c.y - b.y;
+    const double vx = first ? c.x - b.x : b.x - a.x, vy = first ? c.y - b.y : b.y - a.y;
+    return SDL_FPoint{static_cast<float>(WholePixel(a.x + u * ux + v * vx)),
+                      static_cast<float>(WholePixel(a.y + u * uy + v * vy))};
+  };
+  for (const Tile& tile : tiles) {
+    const double x0 = tile.at.x, y0 = tile.at.y, x1 = x0 + tile.at.w, y1 = y0 + tile.at.h;
+    const Point box[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    for (const bool first : {true, false}) {
+      // The tile's rectangle cut by the diagonal: at most five corners.
+      Point kept[5];
+      int n = 0;
+      for (int i = 0; i < 4; ++i) {
+        const Point& p = box[i];
+        const Point& q = box[(i + 1) % 4];
+        const double sp = first ? side(p) : -side(p), sq = first ? side(q) : -side(q);
+        if (sp >= 0) kept[n++] = p;
+        if ((sp > 0 && sq < 0) || (sp < 0 && sq > 0)) {
+          // Where the edge crosses the diagonal, worked out from its ends in
+          // one order so that the neighbouring tile gets the same point.
+          const bool forward = p.x < q.x || (p.x == q.x && p.y < q.y);
+          const Point& e0 = forward ? p : q;
+          const Point& e1 = forward ? q : p;
+          const double t = side(e0) / (side(e0) - side(e1));
+          kept[n++] = Point{e0.x + t * (e1.x - e0.x), e0.y + t * (e1.y - e0.y)};
+        }
+      }
+      if (n < 3) continue;
+      SDL_Vertex v[5];
+      for (int i = 0; i < n; ++i) {
+        v[i].position = onScreen(kept[i], first);
+        v[i].color = colour;
+        v[i].tex_coord = SDL_FPoint{static_cast<float>((kept[i].x - x0) / tile.at.w),
+                                    static_cast<float>((kept[i].y - y0) / tile.at.h)};
+      }
+      const int indices[9] = {0, 1, 2, 0, 2, 3, 0, 3, 4};
+      SDL_RenderGeometry(r, tile.texture, v, n, indices, 3 * (n - 2));
+    }
+  }
+}
+
+// Draws a tiled picture between the edges `dst` turned by `degrees`
+// clockwise about its centre, as one texture turned so would be drawn.
+void TurnTiles(SDL_Renderer* r, const Tiles& tiles, int w, int h, const SDL_FRect& dst, double degrees,
+               SDL_RendererFlip flip, int transparent) {
+  const double cx = dst.x + dst.w * 0.5, cy = dst.y + dst.h * 0.5;
+  const double radians = degrees * (M_PI / 180.0);
+  const double c = std::cos(radians), s = std::sin(radians);
+  const double left = dst.x - cx, right = dst.x + dst.w - cx, top = dst.y - cy, bottom = dst.y + dst.h - cy;
+  const bool mirrored = flip == SDL_FLIP_HORIZONTAL;
+  const double xs[4] = {mirrored ? right : left, mirrored ? left : right, mirrored ? left : right,
+                        mirrored ? right : left};
+  const double ys[4] = {top, top, bottom, bottom};
+  SDL_FPoint corners[4];
+  for (int i = 0; i < 4; ++i) {
+    corners[i] = SDL_FPoint{static_cast<float>(cx + xs[i] * c - ys[i] * s),
+                            static_cast<float>(cy + xs[i] * s + ys[i] * c)};
+  }
+  // The vertex colour carries the tint and the opacity (geometry ignores the
+  // texture's mods).
+  const SDL_Color colour{tintR, tintG, tintB, static_cast<Uint8>(blendMode == 1 ? blendOpacity : 255)};
+  for (const Tile& tile : tiles) {
+    PrepareTexture(tile.texture, transparent);
+    SDL_SetTextureAlphaMod(tile.texture, 255);
+    SDL_SetTextureColorMod(tile.texture, 255, 255, 255);
+  }
+  GeometryTiles(r, tiles, w, h, corners, colour);
+}
+
 // Draws the source rectangle `src` of an image (null: all of it) between the
 // edges `asked` put on whole pixels, turned by `degrees` clockwise about the
-// centre of the rectangle drawn.
+// centre of the rectangle drawn (turned draws take all of it).
 int Draw(int handle, int transparent, const SDL_Rect* src, const Edges& asked, double degrees,
          SDL_RendererFlip flip) {
   Image* im = FindImage(handle);
@@ -215,24 +400,35 @@ int Draw(int handle, int transparent, const SDL_Rect* src, const Edges& asked, d
   const bool straight = degrees == 0.0 && (flip == SDL_FLIP_NONE || flip == SDL_FLIP_HORIZONTAL) &&
                         dst.w == static_cast<float>(wanted.w) && dst.h == static_cast<float>(wanted.h);
   if (!im->trimmed || (transparent == 0 && im->seeThrough) || !straight) {
-    SDL_Texture* t = TextureFor(*im, transparent);
-    if (t == nullptr) return 0;
-    PrepareTexture(t, transparent);
-    Copy(r, t, src, dst, degrees, flip);
+    const Tiles& tiles = TextureFor(*im, transparent);
+    if (tiles.empty()) return 0;
+    if (tiles.size() == 1) {
+      SDL_Texture* t = tiles[0].texture;
+      PrepareTexture(t, transparent);
+      Copy(r, t, src, dst, degrees, flip);
+    } else if (degrees == 0.0) {
+      CopyTiles(r, tiles, wanted, asked, flip, transparent);
+    } else {
+      TurnTiles(r, tiles, im->width, im->height, dst, degrees, flip, transparent);
+    }
     return 0;
   }
 
   // A trimmed picture drawn straight with its alpha respected: only the part
   // of the wanted rectangle inside the box, where it would have been.
   SDL_Rect part;
-  if (im->texture == nullptr || !SDL_IntersectRect(&wanted, &im->box, &part)) return 0;
+  if (im->texture.empty() || !SDL_IntersectRect(&wanted, &im->box, &part)) return 0;
   const int shiftX = flip == SDL_FLIP_HORIZONTAL ? (wanted.x + wanted.w) - (part.x + part.w) : part.x - wanted.x;
   const int shiftY = part.y - wanted.y;
   const SDL_FRect partDst{dst.x + static_cast<float>(shiftX), dst.y + static_cast<float>(shiftY),
                           static_cast<float>(part.w), static_cast<float>(part.h)};
   const SDL_Rect partSrc{part.x - im->box.x, part.y - im->box.y, part.w, part.h};
-  PrepareTexture(im->texture, transparent);
-  Copy(r, im->texture, &partSrc, partDst, 0.0, flip);
+  if (im->texture.size() == 1) {
+    PrepareTexture(im->texture[0].texture, transparent);
+    Copy(r, im->texture[0].texture, &partSrc, partDst, 0.0, flip);
+  } else {
+    CopyTiles(r, im->texture, partSrc, Box(partDst.x, partDst.y, partDst.w, partDst.h), flip, transparent);
+  }
   return 0;
 }
 
@@ -280,13 +476,25 @@ void ReleaseAllImages() {
 
 void SetImageTrimming(bool enabled) { trimmingEnabled = enabled; }
 
+void SetTextureSideLimit(int pixels) { textureSideLimit = std::max(pixels, 0); }
+
+int LargestTextureSide(int image) {
+  Image* im = FindImage(image);
+  if (im == nullptr) return -1;
+  int longest = 0;
+  for (const Tiles* tiles : {&im->texture, &im->whole, &im->opaque}) {
+    for (const Tile& tile : *tiles) longest = std::max({longest, tile.at.w, tile.at.h});
+  }
+  return longest;
+}
+
 long long HeldImageBytes() {
   long long total = 0;
   for (const Image& im : images) {
     if (!im.used) continue;
-    if (im.texture != nullptr) total += 4LL * im.box.w * im.box.h;
-    if (im.whole != nullptr) total += 4LL * im.width * im.height;
-    if (im.opaque != nullptr) total += 4LL * im.width * im.height;
+    for (const Tiles* tiles : {&im.texture, &im.whole, &im.opaque}) {
+      for (const Tile& tile : *tiles) total += 4LL * tile.at.w * tile.at.h;
+    }
   }
   return total;
 }
@@ -303,6 +511,7 @@ int LoadImageFile(const char* path, int flags) {
   Image im;
   im.width = px.width;
   im.height = px.height;
+  im.tileSide = textureSideLimit;
   SDL_Rect visible;
   ScanAlpha(px, visible, im.seeThrough);
   const long long saving = 4LL * (static_cast<long long>(px.width) * px.height -
@@ -311,11 +520,10 @@ int LoadImageFile(const char* path, int flags) {
   im.box = im.trimmed ? visible : SDL_Rect{0, 0, px.width, px.height};
   if (im.box.w > 0) {
     const uint8_t* first = px.data.get() + (static_cast<size_t>(im.box.y) * px.width + im.box.x) * 4;
-    // A renderer refuses a texture past its size limit (the software one has
-    // none; the window's under Xvfb takes 16384 on a side, the most the
-    // decoder takes): a picture it refuses does not load.
-    im.texture = MakeTexture(r, first, im.box.w, im.box.h, px.width * 4);
-    if (im.texture == nullptr) return -1;
+    // Past the renderer's largest texture the picture is held in tiles; a
+    // texture the renderer still refuses (out of memory) fails the load.
+    im.texture = MakeTiles(r, first, im.box.w, im.box.h, px.width * 4, im.tileSide);
+    if (im.texture.empty()) return -1;
   }
   if (im.seeThrough) {
     // Kept to make the textures that are only made when a draw needs them;
@@ -484,12 +692,26 @@ int DrawImageQuad(float x1, float y1, float x2, float y2, float x3, float y3, fl
     if (!Drawable(p.position.x) || !Drawable(p.position.y)) return 0;
     p.position = SDL_FPoint{static_cast<float>(WholePixel(p.position.x)), static_cast<float>(WholePixel(p.position.y))};
   }
-  SDL_Texture* t = TextureFor(*im, transparent);
-  if (t == nullptr) return 0;
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureAlphaMod(t, 255);
-  SDL_SetTextureColorMod(t, 255, 255, 255);
-  const int indices[6] = {0, 1, 2, 0, 2, 3};
-  SDL_RenderGeometry(r, t, v, 4, indices, 6);
+  const Tiles& tiles = TextureFor(*im, transparent);
+  for (const Tile& tile : tiles) {
+    SDL_SetTextureBlendMode(tile.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureAlphaMod(tile.texture, 255);
+    SDL_SetTextureColorMod(tile.texture, 255, 255, 255);
+  }
+  if (tiles.size() == 1) {
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(r, tiles[0].texture, v, 4, indices, 6);
+  } else if (v[1].position.y == v[0].position.y && v[2].position.x == v[1].position.x &&
+             v[3].position.y == v[2].position.y && v[0].position.x == v[3].position.x &&
+             v[1].position.x > v[0].position.x && v[3].position.y > v[0].position.y) {
+    // Unmirrored on a rectangle: copied, so that at the picture's own size
+    // it stays an exact copy of its pixels (always blended, as above).
+    const SDL_Rect whole{0, 0, im->width, im->height};
+    CopyTiles(r, tiles, whole, Edges{v[0].position.x, v[0].position.y, v[2].position.x, v[2].position.y},
+              SDL_FLIP_NONE, 1);
+  } else if (!tiles.empty()) {
+    const SDL_FPoint corners[4] = {v[0].position, v[1].position, v[2].position, v[3].position};
+    GeometryTiles(r, tiles, im->width, im->height, corners, colour);
+  }
   return 0;
 }

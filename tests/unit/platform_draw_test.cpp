@@ -1152,82 +1152,238 @@ TEST_F(TrimTest, ALargeTransparentBorderIsNotKeptAndTheSizeStaysWhole) {
   EXPECT_EQ(HeldImageBytes() - beforeSmall, 40LL * 40 * 4);
 }
 
+// Every draw operation, at whole, fractional, negative and clipped positions.
+// Same: at the picture's own size; Sized: at 200 x 150; Scaled: scaled or turned.
+enum class Fit { Same, Sized, Scaled };
+struct DrawCase {
+  const char* name;
+  Fit fit;
+  int (*draw)(int image, int transparent);
+};
+const DrawCase DrawCases[] = {
+    {"int", Fit::Same, [](int im, int t) { return DrawImageInt(13, 27, im, t); }},
+    {"int off the top left", Fit::Same, [](int im, int t) { return DrawImageInt(-95, -62, im, t); }},
+    {"int off the bottom right", Fit::Same, [](int im, int t) { return DrawImageInt(540, 410, im, t); }},
+    {"float", Fit::Same, [](int im, int t) { return DrawImageFloat(10.5f, 20.75f, im, t); }},
+    {"float, negative fraction", Fit::Same, [](int im, int t) { return DrawImageFloat(-10.5f, -3.25f, im, t); }},
+    {"float, box crossing zero", Fit::Same, [](int im, int t) { return DrawImageFloat(-80.6f, -55.5f, im, t); }},
+    {"mirrored", Fit::Same, [](int im, int t) { return DrawImageMirrored(30.25f, 40.5f, im, t); }},
+    {"mirrored, negative", Fit::Same, [](int im, int t) { return DrawImageMirrored(-90.75f, -45.5f, im, t); }},
+    {"mirrored off the right", Fit::Same, [](int im, int t) { return DrawImageMirrored(500.0f, 100.0f, im, t); }},
+    {"stretched to its own size", Fit::Sized,
+     [](int im, int t) { return DrawImageStretchedInt(5, 6, 205, 156, im, t); }},
+    {"stretched, negative", Fit::Sized, [](int im, int t) { return DrawImageStretchedInt(-90, -50, 110, 100, im, t); }},
+    {"stretched larger", Fit::Scaled, [](int im, int t) { return DrawImageStretchedInt(0, 0, 430, 310, im, t); }},
+    {"stretched smaller", Fit::Scaled, [](int im, int t) { return DrawImageStretchedInt(-7, 3, 93, 78, im, t); }},
+    {"stretched many screens large", Fit::Scaled,
+     [](int im, int t) { return DrawImageStretchedInt(-3001, -2003, 5011, 4007, im, t); }},
+    {"part holding the box", Fit::Same,
+     [](int im, int t) { return DrawImagePart(11.5f, 9.0f, 60, 45, 90, 60, im, t, 0); }},
+    {"part across the box edge", Fit::Same,
+     [](int im, int t) { return DrawImagePart(11.5f, 9.0f, 40, 30, 50, 35, im, t, 0); }},
+    {"part across the box edge, mirrored", Fit::Same,
+     [](int im, int t) { return DrawImagePart(11.5f, 9.0f, 40, 30, 50, 35, im, t, 1); }},
+    {"part inside the box, mirrored", Fit::Same,
+     [](int im, int t) { return DrawImagePart(300.0f, 200.0f, 80, 55, 30, 20, im, t, 1); }},
+    {"part of the border only", Fit::Same,
+     [](int im, int t) { return DrawImagePart(50.0f, 50.0f, 0, 0, 60, 40, im, t, 0); }},
+    {"part beyond the picture, mirrored", Fit::Same,
+     [](int im, int t) { return DrawImagePart(-30.5f, -20.25f, -10, -15, 260, 200, im, t, 1); }},
+    {"rotated by 0", Fit::Same, [](int im, int t) { return DrawImageRotated(150.5f, 120.25f, 1.0, 0.0, im, t, 0); }},
+    {"rotated by 0, mirrored", Fit::Same,
+     [](int im, int t) { return DrawImageRotated(150.5f, 120.25f, 1.0, 0.0, im, t, 1); }},
+    {"rotated by 0, scaled, mirrored", Fit::Scaled,
+     [](int im, int t) { return DrawImageRotated(200.5f, 150.25f, 1.7, 0.0, im, t, 1); }},
+    {"rotated and scaled", Fit::Scaled,
+     [](int im, int t) { return DrawImageRotated(300.0f, 200.0f, 1.3, 0.5, im, t, 0); }},
+    {"rotated back, small, mirrored", Fit::Scaled,
+     [](int im, int t) { return DrawImageRotated(100.0f, 90.0f, 0.7, -2.0, im, t, 1); }},
+    {"quad axis-aligned", Fit::Sized,
+     [](int im, int t) { return DrawImageQuad(20, 30, 220, 30, 220, 180, 20, 180, im, t); }},
+    {"quad skewed", Fit::Scaled,
+     [](int im, int t) { return DrawImageQuad(50, 20, 400, 60, 380, 300, 10, 250, im, t); }},
+};
+// The drawing state a draw is made in: plain, or with opacity and tint.
+struct DrawState {
+  const char* name;
+  int mode, param, r, g, b;
+};
+const DrawState DrawStates[] = {{"plain", 0, 0, 255, 255, 255}, {"opacity and tint", 1, 150, 200, 120, 255}};
+
+// How many pixels of two screens differ, and where the first one is.
+int Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, std::string& first) {
+  int differing = 0;
+  for (int i = 0; i < W * H; ++i) {
+    if (std::memcmp(&a[i * 4], &b[i * 4], 4) == 0) continue;
+    if (differing++ == 0) first = "(" + std::to_string(i % W) + "," + std::to_string(i / W) + ")";
+  }
+  return differing;
+}
+
+// The screen after drawing the full-screen noise plainly, then `image` by
+// `c` in the state `st`.
+std::vector<uint8_t> DrawOnNoise(int noise, const DrawCase& c, const DrawState& st, int image, int transparent) {
+  SelectBlendMode(0, 0);
+  SetDrawTint(255, 255, 255);
+  EXPECT_EQ(DrawImageInt(0, 0, noise, 0), 0);
+  SelectBlendMode(st.mode, st.param);
+  SetDrawTint(st.r, st.g, st.b);
+  EXPECT_EQ(c.draw(image, transparent), 0);
+  std::vector<uint8_t> px(W * H * 4);
+  EXPECT_TRUE(ReadDrawTarget(px.data(), W, H));
+  return px;
+}
+
 // Every draw operation of a trimmed picture gives the very same screen as the
 // untrimmed picture, with the transparency flag on and off, plain and with
 // opacity and tint, at whole, fractional, negative and clipped positions.
 TEST_F(TrimTest, EveryDrawOfATrimmedPictureMatchesTheWholePicture) {
   const int trimmed = LoadMargin(true);
   const int whole = LoadMargin(false);
-  struct Case {
-    const char* name;
-    int (*draw)(int image, int transparent);
-  };
-  const Case cases[] = {
-      {"int", [](int im, int t) { return DrawImageInt(13, 27, im, t); }},
-      {"int off the top left", [](int im, int t) { return DrawImageInt(-95, -62, im, t); }},
-      {"int off the bottom right", [](int im, int t) { return DrawImageInt(540, 410, im, t); }},
-      {"float", [](int im, int t) { return DrawImageFloat(10.5f, 20.75f, im, t); }},
-      {"float, negative fraction", [](int im, int t) { return DrawImageFloat(-10.5f, -3.25f, im, t); }},
-      {"float, box crossing zero", [](int im, int t) { return DrawImageFloat(-80.6f, -55.5f, im, t); }},
-      {"mirrored", [](int im, int t) { return DrawImageMirrored(30.25f, 40.5f, im, t); }},
-      {"mirrored, negative", [](int im, int t) { return DrawImageMirrored(-90.75f, -45.5f, im, t); }},
-      {"mirrored off the right", [](int im, int t) { return DrawImageMirrored(500.0f, 100.0f, im, t); }},
-      {"stretched to its own size", [](int im, int t) { return DrawImageStretchedInt(5, 6, 205, 156, im, t); }},
-      {"stretched, negative", [](int im, int t) { return DrawImageStretchedInt(-90, -50, 110, 100, im, t); }},
-      {"stretched larger", [](int im, int t) { return DrawImageStretchedInt(0, 0, 430, 310, im, t); }},
-      {"stretched smaller", [](int im, int t) { return DrawImageStretchedInt(-7, 3, 93, 78, im, t); }},
-      {"part holding the box", [](int im, int t) { return DrawImagePart(11.5f, 9.0f, 60, 45, 90, 60, im, t, 0); }},
-      {"part across the box edge", [](int im, int t) { return DrawImagePart(11.5f, 9.0f, 40, 30, 50, 35, im, t, 0); }},
-      {"part across the box edge, mirrored",
-       [](int im, int t) { return DrawImagePart(11.5f, 9.0f, 40, 30, 50, 35, im, t, 1); }},
-      {"part inside the box, mirrored", [](int im, int t) { return DrawImagePart(300.0f, 200.0f, 80, 55, 30, 20, im, t, 1); }},
-      {"part of the border only", [](int im, int t) { return DrawImagePart(50.0f, 50.0f, 0, 0, 60, 40, im, t, 0); }},
-      {"part beyond the picture, mirrored",
-       [](int im, int t) { return DrawImagePart(-30.5f, -20.25f, -10, -15, 260, 200, im, t, 1); }},
-      {"rotated by 0", [](int im, int t) { return DrawImageRotated(150.5f, 120.25f, 1.0, 0.0, im, t, 0); }},
-      {"rotated by 0, mirrored", [](int im, int t) { return DrawImageRotated(150.5f, 120.25f, 1.0, 0.0, im, t, 1); }},
-      {"rotated and scaled", [](int im, int t) { return DrawImageRotated(300.0f, 200.0f, 1.3, 0.5, im, t, 0); }},
-      {"rotated back, small, mirrored", [](int im, int t) { return DrawImageRotated(100.0f, 90.0f, 0.7, -2.0, im, t, 1); }},
-      {"quad axis-aligned", [](int im, int t) { return DrawImageQuad(20, 30, 220, 30, 220, 180, 20, 180, im, t); }},
-      {"quad skewed", [](int im, int t) { return DrawImageQuad(50, 20, 400, 60, 380, 300, 10, 250, im, t); }},
-  };
-  struct State {
-    const char* name;
-    int mode, param, r, g, b;
-  };
-  const State states[] = {{"plain", 0, 0, 255, 255, 255}, {"opacity and tint", 1, 150, 200, 120, 255}};
-  for (const State& st : states) {
-    for (const Case& c : cases) {
+  const auto noise = Noise();
+  for (const DrawState& st : DrawStates) {
+    for (const DrawCase& c : DrawCases) {
       for (int transparent : {1, 0}) {
         SCOPED_TRACE(std::string(c.name) + ", " + st.name + ", transparency " + std::to_string(transparent));
-        std::vector<uint8_t> screens[2];
-        for (int k = 0; k < 2; ++k) {
-          SelectBlendMode(0, 0);
-          SetDrawTint(255, 255, 255);
-          ASSERT_EQ(DrawImageInt(0, 0, noise_, 0), 0);
-          SelectBlendMode(st.mode, st.param);
-          SetDrawTint(st.r, st.g, st.b);
-          ASSERT_EQ(c.draw(k == 0 ? trimmed : whole, transparent), 0);
-          screens[k] = Screen();
-        }
-        int differing = 0, first = -1;
-        for (int i = 0; i < W * H; ++i) {
-          if (std::memcmp(&screens[0][i * 4], &screens[1][i * 4], 4) != 0) {
-            if (first < 0) first = i;
-            ++differing;
-          }
-        }
-        EXPECT_EQ(differing, 0) << "first at (" << first % W << "," << first / W << ")";
+        const auto got = DrawOnNoise(noise_, c, st, trimmed, transparent);
+        const auto want = DrawOnNoise(noise_, c, st, whole, transparent);
+        std::string first;
+        EXPECT_EQ(Differing(got, want, first), 0) << "first at " << first;
         // The draw did something (a case that draws nothing proves nothing),
         // except the part that holds only border.
         int changed = 0;
-        auto noise = Noise();
-        for (int i = 0; i < W * H; ++i) changed += std::memcmp(&screens[1][i * 4], &noise[i * 4], 3) != 0;
+        for (int i = 0; i < W * H; ++i) changed += std::memcmp(&want[i * 4], &noise[i * 4], 3) != 0;
         if (std::string(c.name) != "part of the border only" || transparent == 0) {
           EXPECT_GT(changed, 0);
         }
       }
     }
+  }
+}
+
+// An odd-sized picture whose colour and alpha change by at most one between
+// neighbouring pixels, its alpha running from opaque at the top left to fully
+// transparent at the bottom right: a pixel sampled one over shows as a
+// small change, a gap or a misplaced tile as a large one.
+constexpr int SmoothW = 203, SmoothH = 147;
+std::vector<uint8_t> SmoothPicture() {
+  std::vector<uint8_t> px(SmoothW * SmoothH * 4);
+  for (int y = 0; y < SmoothH; ++y) {
+    for (int x = 0; x < SmoothW; ++x) {
+      uint8_t* p = &px[(y * SmoothW + x) * 4];
+      p[0] = static_cast<uint8_t>(x + 20);
+      p[1] = static_cast<uint8_t>(y + 60);
+      p[2] = static_cast<uint8_t>((x + y) / 2 + 30);
+      p[3] = static_cast<uint8_t>(255 - (x + y) * 255 / (SmoothW + SmoothH - 2));
+    }
+  }
+  return px;
+}
+
+// How many pixels of screen `got` differ from `want` by more than
+// `tolerance` in a colour channel, leaving out the outline of what `want`
+// drew over `noise`: pixels within two of one that it left as it was. A
+// tile left out or put elsewhere, or a gap between tiles, counts; a pixel
+// sampled one over does not, nor an outline up to two pixels over.
+int BeyondOffTheOutline(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want,
+                        const std::vector<uint8_t>& noise, int tolerance, std::string& first) {
+  int count = 0;
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      const int i = (y * W + x) * 4;
+      int largest = 0;
+      for (int k = 0; k < 3; ++k) largest = std::max(largest, std::abs(got[i + k] - want[i + k]));
+      if (largest <= tolerance) continue;
+      bool outline = false;
+      for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+          const int nx = std::clamp(x + dx, 0, W - 1), ny = std::clamp(y + dy, 0, H - 1);
+          outline = outline || std::memcmp(&want[(ny * W + nx) * 4], &noise[(ny * W + nx) * 4], 3) == 0;
+        }
+      }
+      if (outline) continue;
+      if (count++ == 0) first = "(" + std::to_string(x) + "," + std::to_string(y) + ") by " + std::to_string(largest);
+    }
+  }
+  return count;
+}
+
+// The largest texture side the tile tests let the renderer have: the
+// pictures are several tiles wide and tall, the last ones of odd sizes.
+constexpr int TileSide = 32;
+
+class TileTest : public TrimTest {
+ protected:
+  void TearDown() override {
+    SetTextureSideLimit(0);
+    TrimTest::TearDown();
+  }
+  // Loads the file with the renderer's largest texture side taken as
+  // `limit` (0: its own), trimmed or not.
+  int LoadLimited(const std::string& path, int limit, bool trimmed) {
+    SetTextureSideLimit(limit);
+    SetImageTrimming(trimmed);
+    const int h = LoadImageFile(path.c_str(), 0);
+    SetImageTrimming(true);
+    SetTextureSideLimit(0);
+    EXPECT_GT(h, 0) << path << " with textures of at most " << limit;
+    return h;
+  }
+};
+
+// Every draw operation of a picture held in tiles gives the very same screen
+// as the picture in one texture: odd sizes, a trimmed picture with its
+// transparent border, the transparency flag on and off, plain and with
+// opacity and tint. Tiled pictures hold no more pixels than whole ones.
+TEST_F(TileTest, EveryDrawOfATiledPictureMatchesThePictureInOneTexture) {
+  const std::string smooth = (dir_ / "smooth.png").string();
+  ASSERT_TRUE(WritePng(smooth, SmoothW, SmoothH, SmoothPicture()));
+  struct Picture {
+    const char* name;
+    std::string path;
+    bool trimmed;
+  };
+  const Picture pictures[] = {{"smooth", smooth, false}, {"margin, trimmed", marginPath_, true},
+                              {"margin, whole", marginPath_, false}};
+  for (const Picture& p : pictures) {
+    const long long before = HeldImageBytes();
+    const int one = LoadLimited(p.path, 0, p.trimmed);
+    const long long held = HeldImageBytes() - before;
+    const int tiled = LoadLimited(p.path, TileSide, p.trimmed);
+    EXPECT_EQ(HeldImageBytes() - before, 2 * held) << p.name;
+    const auto noise = Noise();
+    for (const DrawState& st : DrawStates) {
+      for (const DrawCase& c : DrawCases) {
+        for (int transparent : {1, 0}) {
+          SCOPED_TRACE(std::string(p.name) + ", " + c.name + ", " + st.name + ", transparency " +
+                       std::to_string(transparent));
+          const auto got = DrawOnNoise(noise_, c, st, tiled, transparent);
+          const auto want = DrawOnNoise(noise_, c, st, one, transparent);
+          std::string first;
+          const int differing = Differing(got, want, first);
+          const bool ownSize = c.fit == Fit::Same || (c.fit == Fit::Sized && p.path == marginPath_);
+          if (ownSize) {
+            EXPECT_EQ(differing, 0) << "first at " << first;
+          } else if (p.path == smooth) {
+            // Scaled and turned: each tile is sampled on its own, so a
+            // pixel may show its neighbour in the picture (at most 5 apart
+            // in the smooth picture, after blending, measured), and a turned
+            // or distorted outline may lie a pixel or two over (a turned
+            // picture in one texture is turned by another sampler).
+            EXPECT_EQ(BeyondOffTheOutline(got, want, noise, 5, first), 0) << "first at " << first;
+          }
+        }
+      }
+    }
+    // Every texture kept within the limit, twins made for the draws too;
+    // they hold as much tiled as not.
+    EXPECT_LE(LargestTextureSide(tiled), TileSide) << p.name;
+    EXPECT_GT(LargestTextureSide(one), TileSide) << p.name;
+    const long long bothHeld = HeldImageBytes();
+    ReleaseImage(tiled);
+    const long long oneHeld = HeldImageBytes();
+    EXPECT_EQ(bothHeld - oneHeld, oneHeld - before) << p.name;
+    ReleaseImage(one);
   }
 }
 

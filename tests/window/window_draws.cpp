@@ -4,7 +4,9 @@
 // back screens show every picture exactly as stored, with its top-left corner
 // on the pixel its position rounds down to. Then stretches backgrounds to
 // thousands of pixels, over the screen or ending on it, and checks that each
-// covers exactly the screen's part of its rectangle in both.
+// covers exactly the screen's part of its rectangle in both. Then does both
+// again with the renderer's largest texture taken as a few pixels (the
+// pictures held in tiles), expecting the very same screens.
 // Usage: window_draws FOLDER (with DISPLAY set; the pictures are written
 // there). Exit 0 when both screens match; 1 with the draws that do not; 77
 // when the window draws in software too (nothing to compare).
@@ -210,9 +212,10 @@ int CountDiffering(const char* name, const std::vector<uint8_t>& screen, const s
   return total;
 }
 
-// Draws the sheet on a fresh platform and reads the back screen. The window
-// renderer's name is written to `renderer` (empty headless).
-bool DrawSheet(bool headless, const std::string& folder, const std::vector<Draw>& draws,
+// Draws the sheet on a fresh platform and reads the back screen, the
+// pictures held in tiles of at most `tileSide` pixels a side when above 0.
+// The window renderer's name is written to `renderer` (empty headless).
+bool DrawSheet(bool headless, int tileSide, const std::string& folder, const std::vector<Draw>& draws,
                const std::vector<Picture>& pictures, std::vector<uint8_t>& screen, std::string& renderer) {
   SetHeadless(headless);
   if (InitPlatform() != 0) {
@@ -227,7 +230,9 @@ bool DrawSheet(bool headless, const std::string& folder, const std::vector<Draw>
     }
   }
   std::vector<int> handles;
+  SetTextureSideLimit(tileSide);
   for (const Picture& p : pictures) handles.push_back(LoadImageFile((folder + "/" + p.file).c_str(), 0));
+  SetTextureSideLimit(0);
   ClearDrawTarget();
   for (const Draw& d : draws) Perform(d, handles[d.picture], pictures[d.picture]);
   screen.assign(static_cast<size_t>(W) * H * 4, 0);
@@ -247,14 +252,16 @@ bool DrawSheet(bool headless, const std::string& folder, const std::vector<Draw>
 // Stretches the solid pictures by each of `stretches` on a fresh platform and
 // answers how many draws did not cover exactly the screen's part of their
 // rectangle; -1 when the platform or a picture did not start.
-int StretchesOffTheirEdges(bool headless, const std::string& folder, const std::vector<Picture>& pictures,
+int StretchesOffTheirEdges(bool headless, int tileSide, const std::string& folder, const std::vector<Picture>& pictures,
                            const std::vector<Stretch>& stretches) {
   SetHeadless(headless);
   if (InitPlatform() != 0) return -1;
   int off = 0;
   std::vector<uint8_t> screen(static_cast<size_t>(W) * H * 4);
   for (const Picture& p : pictures) {
+    SetTextureSideLimit(tileSide);
     const int handle = LoadImageFile((folder + "/" + p.file).c_str(), 0);
+    SetTextureSideLimit(0);
     if (handle <= 0) {
       ShutdownPlatform();
       return -1;
@@ -274,8 +281,8 @@ int StretchesOffTheirEdges(bool headless, const std::string& folder, const std::
           wrong += std::memcmp(&screen[(static_cast<size_t>(y) * W + x) * 4], inside ? p.At(0, 0) : black, 3) != 0;
         }
       if (wrong != 0 && ++off <= 5) {
-        std::printf("%s: %s stretched from (%d, %d) to (%d, %d): %d pixels wrong\n", headless ? "headless" : "window",
-                    p.file, s.x1, s.y1, s.x2, s.y2, wrong);
+        std::printf("%s%s: %s stretched from (%d, %d) to (%d, %d): %d pixels wrong\n", headless ? "headless" : "window",
+                    tileSide > 0 ? ", tiled" : "", p.file, s.x1, s.y1, s.x2, s.y2, wrong);
       }
     }
   }
@@ -305,8 +312,8 @@ int main(int argc, char** argv) {
   const std::vector<Draw> draws = Sheet();
   std::vector<uint8_t> window, harness;
   std::string renderer, none;
-  if (!DrawSheet(false, folder, draws, pictures, window, renderer)) return 1;
-  if (!DrawSheet(true, folder, draws, pictures, harness, none)) return 1;
+  if (!DrawSheet(false, 0, folder, draws, pictures, window, renderer)) return 1;
+  if (!DrawSheet(true, 0, folder, draws, pictures, harness, none)) return 1;
   std::printf("window renderer: %s\n", renderer.c_str());
   const std::vector<uint8_t> expected = Expected(draws, pictures);
   const int windowDiffers = CountDiffering("window", window, expected, draws, pictures);
@@ -323,12 +330,28 @@ int main(int argc, char** argv) {
     if (!WritePng(folder + "/" + p.file, p)) return 2;
   }
   const std::vector<Stretch> stretches = HugeStretches(40, 131);
-  const int windowOff = StretchesOffTheirEdges(false, folder, backgrounds, stretches);
-  const int harnessOff = StretchesOffTheirEdges(true, folder, backgrounds, stretches);
+  const int windowOff = StretchesOffTheirEdges(false, 0, folder, backgrounds, stretches);
+  const int harnessOff = StretchesOffTheirEdges(true, 0, folder, backgrounds, stretches);
   const size_t stretchDraws = backgrounds.size() * stretches.size();
   std::printf("window: %d of %zu huge stretches off their edges\n", windowOff, stretchDraws);
   std::printf("headless: %d of %zu huge stretches off their edges\n", harnessOff, stretchDraws);
-  if (windowDiffers != 0 || harnessDiffers != 0 || apart != 0 || windowOff != 0 || harnessOff != 0) return 1;
+
+  // The same with every picture held in tiles: the sheet's pictures in
+  // tiles of 3 pixels a side (odd ones at the right and bottom), the
+  // backgrounds in tiles of 1000.
+  std::vector<uint8_t> tiledWindow, tiledHarness;
+  if (!DrawSheet(false, 3, folder, draws, pictures, tiledWindow, none)) return 1;
+  if (!DrawSheet(true, 3, folder, draws, pictures, tiledHarness, none)) return 1;
+  const int tiledWindowDiffers = CountDiffering("window, tiled", tiledWindow, expected, draws, pictures);
+  const int tiledHarnessDiffers = CountDiffering("headless, tiled", tiledHarness, expected, draws, pictures);
+  const int tiledWindowOff = StretchesOffTheirEdges(false, 1000, folder, backgrounds, stretches);
+  const int tiledHarnessOff = StretchesOffTheirEdges(true, 1000, folder, backgrounds, stretches);
+  std::printf("window, tiled: %d of %zu huge stretches off their edges\n", tiledWindowOff, stretchDraws);
+  std::printf("headless, tiled: %d of %zu huge stretches off their edges\n", tiledHarnessOff, stretchDraws);
+  if (windowDiffers != 0 || harnessDiffers != 0 || apart != 0 || windowOff != 0 || harnessOff != 0 ||
+      tiledWindowDiffers != 0 || tiledHarnessDiffers != 0 || tiledWindowOff != 0 || tiledHarnessOff != 0) {
+    return 1;
+  }
   if (renderer == "software") {
     std::printf("the window draws in software as the harness does: nothing to compare\n");
     return 77;
