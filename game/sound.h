@@ -33,9 +33,9 @@ void LoadSettings(Settings& settings);
 // Copies every slot of the settings.
 void CopySettings(const Settings& source, Settings& destination);
 // Writes "config.cfg" when it can be opened for writing, into the file the
-// name leads to; where a temporary file renamed over it changes nothing else,
-// a failed write leaves the old file whole. A save that fails says why in one
-// line on stderr.
+// name leads to; where a new file renamed over it changes nothing else, a
+// failed write leaves the old file whole, and a rename that fails falls back
+// to writing in place. A save that fails says why in one line on stderr.
 void SaveSettings(const Settings& settings);
 // Fills SeHandles and BgmHandles. Answers -1 when the window was closed while
 // the music loaded (the rest is not loaded), else 0.

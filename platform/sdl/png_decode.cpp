@@ -125,12 +125,13 @@ bool WriteRamp(png_structp png, png_infop info, const std::vector<uint8_t>& byte
   png_set_IHDR(png, info, 256, 1, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  // The chunks before the pixels (ChunksFit has checked that they fit).
+  // The chunks before the pixels (ChunksFit has checked that they fit, up
+  // to IEND).
   for (size_t at = 8; at + 12 <= bytes.size();) {
     const uint8_t* p = bytes.data() + at;
     const size_t length = static_cast<size_t>(p[0]) << 24 | static_cast<size_t>(p[1]) << 16 |
                           static_cast<size_t>(p[2]) << 8 | p[3];
-    if (std::memcmp(p + 4, "IDAT", 4) == 0) break;
+    if (std::memcmp(p + 4, "IDAT", 4) == 0 || std::memcmp(p + 4, "IEND", 4) == 0) break;
     for (const char* kept : {"gAMA", "sRGB", "iCCP", "cHRM"}) {
       if (std::memcmp(p + 4, kept, 4) == 0) png_write_chunk(png, p + 4, p + 8, length);
     }
