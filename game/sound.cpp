@@ -45,7 +45,7 @@ constexpr MusicPiece MusicFiles[BgmSlotCount] = {
 int LastError() { return errno != 0 ? errno : EIO; }
 
 // Writes the stored slots into `out`, one per line, each ending in CR LF,
-// and closes it. 0, or the error that stopped it.
+// and closes it with its content on the disk. 0, or the error that stopped it.
 int WriteSettingsLines(std::FILE* out, const Settings& settings) {
   errno = 0;
   int error = 0;
@@ -53,9 +53,8 @@ int WriteSettingsLines(std::FILE* out, const Settings& settings) {
     const bool failed = std::fprintf(out, "%d\r\n", static_cast<int>(settings.slot[slot])) < 0;
     if (failed && error == 0) error = LastError();
   }
-  if (std::fflush(out) != 0 && error == 0) error = LastError();
-  if (std::fclose(out) != 0 && error == 0) error = LastError();
-  return error;
+  const int closing = CloseWrittenFile(out);
+  return error != 0 ? error : closing;
 }
 
 // The one line of a save that failed, with the error that stopped it.
@@ -111,15 +110,19 @@ void CopySettings(const Settings& source, Settings& destination) {
 void SaveSettings(const Settings& settings) {
   // Through a new file of the game's own renamed over config.cfg where that
   // changes nothing but its content, so a write that fails leaves the old
-  // file whole. Anywhere else (a link, a folder the player may not write, a
-  // file they may not write, one with extended attributes...) config.cfg is
-  // written in place: the settings are saved exactly when it can be opened
-  // for writing, into the file it leads to.
+  // file whole; the folder is flushed after the rename so that it lasts.
+  // Anywhere else (a link, a folder the player may not write, a file they
+  // may not write, one with extended attributes...) config.cfg is written in
+  // place: the settings are saved exactly when it leads to a plain file that
+  // can be opened for writing. A FIFO, socket or device is left alone.
   if (MayReplaceByRename(SettingsFile)) {
     std::string newFile;
     if (std::FILE* out = CreateFileBeside(SettingsFile, newFile)) {
       const int error = WriteSettingsLines(out, settings);
-      if (error == 0 && RenameOver(newFile.c_str(), SettingsFile) == 0) return;
+      if (error == 0 && RenameOver(newFile.c_str(), SettingsFile) == 0) {
+        if (const int flushError = FlushFolderOf(SettingsFile)) ReportUnsaved(flushError);
+        return;
+      }
       std::remove(newFile.c_str());
       // Settings that do not fit whole into a new file would not fit into
       // config.cfg either: its old content stays. A rename that failed (a
@@ -131,7 +134,7 @@ void SaveSettings(const Settings& settings) {
     }
   }
   errno = 0;
-  std::FILE* out = std::fopen(SettingsFile, "wb");
+  std::FILE* out = OpenPlainFileForWriting(SettingsFile);
   const int error = out == nullptr ? LastError() : WriteSettingsLines(out, settings);
   if (error != 0) ReportUnsaved(error);
 }

@@ -165,7 +165,9 @@ std::string DataFolder();
 // A file the game writes whole may go to a new file beside it that is then
 // renamed over it, so that a write that fails leaves the old content.
 // These tell where that changes nothing but the content, make that new file
-// and do the rename.
+// and do the rename; elsewhere the file is written in place, into a plain
+// file only. A write that must outlast a power cut ends with
+// CloseWrittenFile, before the rename, and flushes the folder after it.
 
 // 1 when a new file made beside `path` and renamed over it ends as writing
 // `path` in place would: the folder may be written, and `path` names nothing,
@@ -187,3 +189,23 @@ std::FILE* CreateFileBeside(const char* path, std::string& name);
 // Renames `from` over `to`. 0, or the errno of the failure (EBUSY when `to`
 // has something mounted on it); `from` is then left where it is.
 int RenameOver(const char* from, const char* to);
+// Opens the file `path` leads to (through links) for writing in place,
+// emptied, only when that is a plain file, or nothing yet (a plain file is
+// then created, with the bits a new file gets). Never waits: anything else
+// is neither emptied nor written, and not opened when it is there before
+// the call. Answers the file open for writing; or nullptr with errno telling
+// why: EISDIR for a folder, ENOTSUP for a FIFO (with or without a reader), a
+// socket or a device, EINVAL for a null path, else the error of the open
+// (EACCES for a file the program may not write, ENOENT for a missing folder).
+std::FILE* OpenPlainFileForWriting(const char* path);
+// Writes out what `file` holds back, flushes its content to the disk
+// (fsync) and closes it, also after a failure. 0, or the errno of the first
+// step that failed (EIO, ENOSPC, EDQUOT...; EINVAL for a null file). A file
+// system that cannot flush the file (EINVAL, EROFS, ENOTSUP, ENOSYS) loses
+// nothing written by it: that counts as flushed.
+int CloseWrittenFile(std::FILE* file);
+// Flushes to the disk the folder `path` names its file in, so that a rename
+// in it lasts. 0 when flushed, also when the folder cannot be opened for
+// reading or its file system cannot flush a folder (EINVAL, EROFS, ENOTSUP,
+// ENOSYS); else the errno of the flush (EIO); EINVAL for a null path.
+int FlushFolderOf(const char* path);

@@ -1,5 +1,6 @@
 // Writing a file whole: whether a new file renamed over it changes nothing
-// but its content, that new file, and the rename.
+// but its content, that new file, the rename, the write in place into a plain
+// file only, and the flushes that make each last through a power cut.
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -37,6 +38,17 @@ bool HasNoAttributes(const char* path) {
   const ssize_t size = llistxattr(path, nullptr, 0);
   return size == 0 || (size < 0 && errno == ENOTSUP);
 }
+
+// Whether a failed flush says only that the file system does not flush
+// this (a folder on some network and FUSE file systems, a read-only mount),
+// with nothing written lost; EIO or ENOSPC say the written content may be.
+bool CannotFlushHere(int error) {
+  return error == EINVAL || error == EROFS || error == ENOTSUP || error == ENOSYS;
+}
+
+// The error for a name that leads to no plain file: EISDIR for a folder,
+// ENOTSUP for anything else (a FIFO, a socket, a device).
+int NotPlainError(mode_t mode) { return S_ISDIR(mode) ? EISDIR : ENOTSUP; }
 
 // Six letters or digits, picked at random (from the clock and the process
 // when the kernel's random numbers are out of reach).
@@ -104,3 +116,62 @@ std::FILE* CreateFileBeside(const char* path, std::string& name) {
 }
 
 int RenameOver(const char* from, const char* to) { return std::rename(from, to) == 0 ? 0 : errno; }
+
+std::FILE* OpenPlainFileForWriting(const char* path) {
+  if (path == nullptr) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  // A name that already leads to something else is not opened at all: an
+  // open alone can wake a device, or end a FIFO's reader with an empty read.
+  struct stat info;
+  if (stat(path, &info) == 0 && !S_ISREG(info.st_mode)) {
+    errno = NotPlainError(info.st_mode);
+    return nullptr;
+  }
+  // Without O_TRUNC, and without waiting: something put there since the
+  // look above (a FIFO with no reader, a socket: ENXIO) is refused at once,
+  // and one that opens is told by what the open file is.
+  const int fd = open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == ENXIO) errno = ENOTSUP;
+    return nullptr;
+  }
+  int error = 0;
+  std::FILE* file = nullptr;
+  if (fstat(fd, &info) != 0) {
+    error = errno;
+  } else if (!S_ISREG(info.st_mode)) {
+    error = NotPlainError(info.st_mode);
+  } else if (const int flags = fcntl(fd, F_GETFL);
+             flags < 0 || ftruncate(fd, 0) != 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+             (file = fdopen(fd, "wb")) == nullptr) {
+    error = errno;
+  }
+  if (file == nullptr) {
+    close(fd);
+    errno = error;
+  }
+  return file;
+}
+
+int CloseWrittenFile(std::FILE* file) {
+  if (file == nullptr) return EINVAL;
+  // Written out, then flushed: the content is on the disk before anything
+  // (a rename, a success) counts on it.
+  errno = 0;
+  int error = std::fflush(file) == 0 ? 0 : errno != 0 ? errno : EIO;
+  if (error == 0 && fsync(fileno(file)) != 0 && !CannotFlushHere(errno)) error = errno;
+  errno = 0;
+  if (std::fclose(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+  return error;
+}
+
+int FlushFolderOf(const char* path) {
+  if (path == nullptr) return EINVAL;
+  const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  const int error = fsync(fd) == 0 || CannotFlushHere(errno) ? 0 : errno;
+  close(fd);
+  return error;
+}

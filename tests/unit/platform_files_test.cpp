@@ -2,7 +2,10 @@
 // skips spaces, CR and LF but not tabs, and names are found ignoring case.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -13,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -490,6 +494,127 @@ TEST(RenameOver, RenamesAndAnswersTheErrorOfAFailure) {
   EXPECT_EQ(RenameOver(from.c_str(), (dir / "folder").c_str()), EISDIR);
   EXPECT_TRUE(fs::exists(from)) << "left where it is";
   EXPECT_EQ(RenameOver((dir / "missing").c_str(), to.c_str()), ENOENT);
+  fs::remove_all(dir);
+}
+
+// ---- writing in place into a plain file only ----------------------------------------------
+
+// How long an open may take before it counts as waiting for good.
+constexpr unsigned OpenSeconds = 20;
+// Exit codes of the child below beyond an errno.
+constexpr int StillNonBlocking = 200, CloseFailed = 201;
+
+// OpenPlainFileForWriting(path) in a child process ended by SIGALRM after
+// OpenSeconds, which writes "new" into what it opened and closes it with
+// CloseWrittenFile. The child closes `parentOnly` (when not -1) first.
+// Answers the errno of the open (0 when it opened), or StillNonBlocking or
+// CloseFailed; -1 when the child did not end by itself.
+int OpenAndWriteInChild(const char* path, int parentOnly) {
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (parentOnly >= 0) ::close(parentOnly);
+    ::alarm(OpenSeconds);
+    errno = 0;
+    std::FILE* file = OpenPlainFileForWriting(path);
+    if (file == nullptr) ::_exit(errno);
+    const bool nonBlocking = (::fcntl(::fileno(file), F_GETFL) & O_NONBLOCK) != 0;
+    std::fputs("new", file);
+    if (CloseWrittenFile(file) != 0) ::_exit(CloseFailed);
+    ::_exit(nonBlocking ? StillNonBlocking : 0);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// The kind and bits of what a path leads to, 0 for nothing.
+mode_t ModeOf(const fs::path& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 ? info.st_mode : 0;
+}
+
+void MakeFifo(const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << std::strerror(errno); }
+
+// The write in place opens only a plain file, or makes one where there is
+// nothing, and then empties it and writes it through any link, blocking as
+// a plain file does. Anything else is refused at once, unchanged: a FIFO
+// with or without a reader (which an open for writing would wait on), a
+// folder, a device. A wait is ended after OpenSeconds and fails the case.
+TEST(OpenPlainFileForWriting, WritesAPlainFileAndRefusesAnythingElseWithoutWaiting) {
+  const fs::path dir = FreshFolder("in_place");
+  const struct {
+    const char* name;
+    void (*make)(const fs::path& dir);
+    const char* opened;   // relative to dir, or absolute
+    const char* written;  // the file the content is read back from, nullptr for none
+    bool reader;          // a reader holds `opened`, a FIFO, open through the call
+    int error;            // the errno of the open, 0 when it opens
+  } cases[] = {
+      {"a plain file", [](const fs::path& d) { std::ofstream(d / "config.cfg") << "old and longer"; }, "config.cfg",
+       "config.cfg", false, 0},
+      {"nothing yet", [](const fs::path&) {}, "config.cfg", "config.cfg", false, 0},
+      {"a link to a plain file",
+       [](const fs::path& d) {
+         std::ofstream(d / "real.cfg") << "old and longer";
+         fs::create_symlink("real.cfg", d / "config.cfg");
+       },
+       "config.cfg", "real.cfg", false, 0},
+      {"a folder", [](const fs::path& d) { fs::create_directory(d / "config.cfg"); }, "config.cfg", nullptr, false,
+       EISDIR},
+      {"a FIFO without a reader", [](const fs::path& d) { MakeFifo(d / "config.cfg"); }, "config.cfg", nullptr,
+       false, ENOTSUP},
+      {"a FIFO with a reader", [](const fs::path& d) { MakeFifo(d / "config.cfg"); }, "config.cfg", nullptr, true,
+       ENOTSUP},
+      {"a link to a FIFO without a reader",
+       [](const fs::path& d) {
+         MakeFifo(d / "pipe");
+         fs::create_symlink("pipe", d / "config.cfg");
+       },
+       "config.cfg", nullptr, false, ENOTSUP},
+      {"the null device", [](const fs::path&) {}, "/dev/null", nullptr, false, ENOTSUP},
+      {"a missing folder", [](const fs::path&) {}, "missing/config.cfg", nullptr, false, ENOENT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+    c.make(dir);
+    const fs::path opened = dir / c.opened;  // an absolute `opened` stays as it is
+    const mode_t modeBefore = ModeOf(opened);
+    struct stat before {};
+    ::stat(opened.c_str(), &before);
+    const int reader = c.reader ? ::open(opened.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (c.reader) {
+      ASSERT_GE(reader, 0) << std::strerror(errno);
+    }
+    EXPECT_EQ(OpenAndWriteInChild(opened.c_str(), reader), c.error)
+        << "-1: waited; " << StillNonBlocking << ": writes do not block; " << CloseFailed << ": not closed";
+    if (reader >= 0) {
+      char got[16];
+      EXPECT_EQ(::read(reader, got, sizeof got), 0) << "the reader is given nothing";
+      ::close(reader);
+    }
+    if (c.written != nullptr) {
+      std::ifstream in(dir / c.written, std::ios::binary);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(text, "new") << "emptied, then written";
+      struct stat after {};
+      ::stat(opened.c_str(), &after);
+      if (modeBefore != 0) {
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the same file";
+      }
+    } else {
+      EXPECT_EQ(ModeOf(opened), modeBefore) << "left as it was";
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    for (const std::string& name : names) {
+      EXPECT_TRUE(name == "config.cfg" || name == "real.cfg" || name == "pipe") << "nothing new beside: " << name;
+    }
+  }
+  errno = 0;
+  EXPECT_EQ(OpenPlainFileForWriting(nullptr), nullptr);
+  EXPECT_EQ(errno, EINVAL);
   fs::remove_all(dir);
 }
 

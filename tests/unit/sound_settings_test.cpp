@@ -1,6 +1,10 @@
-// Settings file and the volume rule.
+// Settings file and the volume rule. This binary defines fsync, fdatasync
+// and rename itself (each records, then forwards to the C library), so the
+// tests see the flushes and the rename a save makes, and can make a flush fail.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -9,6 +13,8 @@
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -19,6 +25,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -81,6 +88,14 @@ class SettingsFileTest : public ::testing::Test {
   fs::path old_, dir_;
 };
 
+// The one line of a save that failed with `error` in the working folder,
+// or "" for 0.
+std::string UnsavedLine(int error) {
+  if (error == 0) return "";
+  return "Tindrelle: the settings could not be saved to config.cfg in " + fs::current_path().string() + " (" +
+         std::strerror(error) + "); they hold for this run only.\n";
+}
+
 Settings Filled(int32_t value) {
   Settings s;
   for (auto& v : s.slot) v = value;
@@ -142,8 +157,7 @@ TEST_F(SettingsFileTest, FailedSaveLeavesNoTemporaryAndChangesNothing) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(fs::is_directory("config.cfg"));
   EXPECT_EQ(Names(), std::vector<std::string>{"config.cfg"}) << "no other file is left";
-  EXPECT_EQ(err, "Tindrelle: the settings could not be saved to config.cfg in " + fs::current_path().string() +
-                     " (" + std::strerror(EISDIR) + "); they hold for this run only.\n");
+  EXPECT_EQ(err, UnsavedLine(EISDIR));
 }
 
 // ---- saving as a player ------------------------------------------------------------------
@@ -193,6 +207,7 @@ enum class Outcome {
   InPlace,    // new content in the same file
   Created,    // new content in a file that was not there
   Untouched,  // the old content (or still no file)
+  LeftAlone,  // not a plain file (a FIFO, a socket, a device): still the same, never opened
 };
 
 // One save case of the tables below: the folder as `prepare` makes it, and
@@ -206,6 +221,7 @@ struct SaveCase {
   long sizeLimit = -1;            // at most so many bytes may be written to a file (-1: no limit)
   bool renameFails = false;       // every rename fails with EBUSY
   const char* mountedOver = nullptr;  // this file is mounted over config.cfg for the save
+  bool fifoReader = false;        // the looked file is a FIFO that a reader holds open through the save
 };
 
 // How long a save may take before it counts as waiting for good.
@@ -247,8 +263,9 @@ int MountOver(const char* source, const char* target) {
 
 // SaveSettings run as the player in a child process, with the case's limits.
 // Answers what it wrote on stderr (through a pipe, which the size limit does
-// not bind), after checking that the child ended normally.
-std::string SaveAsPlayer(const SaveCase& c) {
+// not bind), after checking that the child ended normally. The child closes
+// `parentOnly` (when not -1) before it saves.
+std::string SaveAsPlayer(const SaveCase& c, int parentOnly) {
   int pipeEnds[2];
   if (::pipe(pipeEnds) != 0) {
     ADD_FAILURE() << "no pipe";
@@ -262,6 +279,7 @@ std::string SaveAsPlayer(const SaveCase& c) {
     return {};
   }
   if (child == 0) {
+    if (parentOnly >= 0) ::close(parentOnly);
     ::dup2(pipeEnds[1], STDERR_FILENO);
     if (c.mountedOver != nullptr && MountOver(c.mountedOver, "config.cfg") != 0) ::_exit(92);
     if (RunningAsRoot() && (::setgroups(0, nullptr) != 0 || ::setgid(PlayerId) != 0 || ::setuid(PlayerId) != 0)) {
@@ -289,6 +307,12 @@ std::string SaveAsPlayer(const SaveCase& c) {
          "93: no rename filter; signal "
       << SIGALRM << ": it waited " << SaveSeconds << " s), status " << status;
   return err;
+}
+
+// The kind and permission bits of the file a path leads to, or 0 when there is none.
+mode_t ModeOf(const fs::path& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 ? info.st_mode : 0;
 }
 
 // The inode of the file a path leads to, or 0 when there is none.
@@ -349,13 +373,26 @@ void CheckSave(const SaveCase& c) {
   std::vector<std::string> changing{c.looked};
   if (c.mountedOver == nullptr) changing.push_back("config.cfg");
   const auto othersBefore = FolderState(changing);
+  const mode_t modeBefore = ModeOf(c.looked);
+  // The reader opens without waiting for a writer; the save must give it nothing.
+  const int reader = c.fifoReader ? ::open(c.looked, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+  if (c.fifoReader) {
+    EXPECT_GE(reader, 0) << "no reader on " << c.looked << ": " << std::strerror(errno);
+  }
 
-  const std::string err = SaveAsPlayer(c);
+  const std::string err = SaveAsPlayer(c, reader);
 
   fs::permissions(".", OpenFolder);
   EXPECT_EQ(FolderState(changing), othersBefore) << "nothing else changes, and no new file is left";
   EXPECT_EQ(fs::is_symlink("config.cfg"), wasLink) << "a link stays a link, a file a file";
-  if (c.outcome == Outcome::Untouched) {
+  if (reader >= 0) {
+    char got[64];
+    EXPECT_EQ(::read(reader, got, sizeof got), 0) << "the FIFO's reader was given nothing";
+    ::close(reader);
+  }
+  if (c.outcome == Outcome::LeftAlone) {
+    EXPECT_EQ(ModeOf(c.looked), modeBefore) << "still the same kind of file";
+  } else if (c.outcome == Outcome::Untouched) {
     EXPECT_EQ(fs::exists(c.looked), existed);
     if (existed) {
       EXPECT_EQ(Read(c.looked), OldText);
@@ -369,17 +406,14 @@ void CheckSave(const SaveCase& c) {
   if (c.outcome == Outcome::Replaced) {
     EXPECT_NE(InodeOf(c.looked), inodeBefore) << "renamed over";
   }
-  if (c.outcome == Outcome::InPlace || c.outcome == Outcome::Untouched) {
+  if (c.outcome == Outcome::InPlace || c.outcome == Outcome::Untouched || c.outcome == Outcome::LeftAlone) {
     EXPECT_EQ(InodeOf(c.looked), inodeBefore) << "the same file";
   }
   if (existed) {
     EXPECT_EQ(fs::status(c.looked).permissions(), permsBefore) << "its permission bits stay";
     EXPECT_EQ(AttributesOf(c.looked), attributesBefore) << "its extended attributes stay";
   }
-  const std::string line = c.error == 0 ? "" : "Tindrelle: the settings could not be saved to config.cfg in " +
-                                                   fs::current_path().string() + " (" + std::strerror(c.error) +
-                                                   "); they hold for this run only.\n";
-  EXPECT_EQ(err, line);
+  EXPECT_EQ(err, UnsavedLine(c.error));
 }
 
 // Writes the old settings into config.cfg and puts `make` under the name
@@ -446,6 +480,69 @@ TEST_F(SettingsFileTest, SavedExactlyWhenConfigCfgCanBeWrittenIntoTheFileItLeads
   for (const SaveCase& c : cases) CheckSave(c);
 }
 
+// Makes a FIFO at `path` that the player may write, as old code would have
+// waited on.
+void MakeFifo(const char* path) {
+  ASSERT_EQ(::mkfifo(path, 0666), 0) << std::strerror(errno);
+  GiveToPlayer(path);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                            fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+}
+
+// Makes elsewhere/ of the player's with `make` under the name elsewhere/node
+// in it, and config.cfg a link to it.
+void LinkToNode(void (*make)(const char*)) {
+  fs::create_directory("elsewhere");
+  GiveToPlayer("elsewhere");
+  make("elsewhere/node");
+  fs::create_symlink("elsewhere/node", "config.cfg");
+  GiveToPlayer("config.cfg");
+}
+
+// Leaves a Unix socket bound at `path`, the player's.
+void MakeSocket(const char* path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path, sizeof address.sun_path - 1);
+  const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  const int error = errno;
+  ::close(fd);
+  ASSERT_EQ(bound, 0) << std::strerror(error);
+  GiveToPlayer(path);
+}
+
+// config.cfg leads to no plain file: a FIFO (which a save that opened it for
+// writing would wait on for good without a reader), a socket, a device. The
+// save leaves it alone at once, says why in the one line, and leaves nothing
+// beside it; a reader of the FIFO is given nothing. A save that waits is
+// ended after SaveSeconds, and the case fails.
+TEST_F(SettingsFileTest, NotAPlainFileIsLeftAloneWithoutWaiting) {
+  SaveCase fifoWithReader{"a FIFO named config.cfg with a reader", [] { MakeFifo("config.cfg"); }, "config.cfg",
+                          Outcome::LeftAlone, ENOTSUP};
+  fifoWithReader.fifoReader = true;
+  SaveCase linkWithReader{"a link to a FIFO with a reader", [] { LinkToNode(MakeFifo); }, "elsewhere/node",
+                          Outcome::LeftAlone, ENOTSUP};
+  linkWithReader.fifoReader = true;
+  const SaveCase cases[] = {
+      {"a FIFO named config.cfg without a reader", [] { MakeFifo("config.cfg"); }, "config.cfg", Outcome::LeftAlone,
+       ENOTSUP},
+      fifoWithReader,
+      {"a link to a FIFO without a reader", [] { LinkToNode(MakeFifo); }, "elsewhere/node", Outcome::LeftAlone,
+       ENOTSUP},
+      linkWithReader,
+      {"a socket named config.cfg", [] { MakeSocket("config.cfg"); }, "config.cfg", Outcome::LeftAlone, ENOTSUP},
+      {"a link to the null device",
+       [] {
+         fs::create_symlink("/dev/null", "config.cfg");
+         GiveToPlayer("config.cfg");
+       },
+       "/dev/null", Outcome::LeftAlone, ENOTSUP},
+  };
+  for (const SaveCase& c : cases) CheckSave(c);
+}
+
 // Why a file cannot be mounted over config.cfg here; empty when it can.
 std::string NoMount() {
   if (!RunningAsRoot()) return "mounting needs the superuser";
@@ -507,6 +604,163 @@ TEST_F(SettingsFileTest, SavedInPlaceOverAMountAndWhereTheFileHasExtendedAttribu
     }
   }
   if (!skipped.empty()) GTEST_SKIP() << "not run: " << skipped;
+}
+
+// ---- the save reaches the disk -----------------------------------------------------------
+
+// One file-system step seen while recording.
+struct Step {
+  std::string op;       // "sync" (fsync or fdatasync) or "rename"
+  bool folder = false;  // a sync of a folder
+  ino_t inode = 0;      // the synced file's or folder's
+  std::string path;     // the synced file's name; the rename's target
+  std::string from;     // the rename's source
+  std::string content;  // the synced file's content at the sync
+};
+
+bool recording = false;
+std::vector<Step> steps;
+// The errno a sync of a plain file or of a folder answers instead of
+// syncing; 0 syncs.
+int fileSyncError = 0;
+int folderSyncError = 0;
+
+// Records a sync of `fd`; answers the errno it is to fail with, or 0.
+int RecordSync(int fd) {
+  if (!recording) return 0;
+  struct stat info{};
+  ::fstat(fd, &info);
+  Step step{"sync", S_ISDIR(info.st_mode), info.st_ino, {}, {}, {}};
+  char link[64], target[PATH_MAX] = {};
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  if (::readlink(link, target, sizeof target - 1) > 0) step.path = fs::path(target).filename().string();
+  // The file is open for writing only: its content is read through a new
+  // open of the same file.
+  if (S_ISREG(info.st_mode)) step.content = Read(link);
+  steps.push_back(step);
+  return step.folder ? folderSyncError : fileSyncError;
+}
+
+template <typename Function>
+Function Next(const char* name) {
+  return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+// A sync of `fd` by the C library's function `name`, recorded first; or the
+// failure the test asks for.
+int RecordedSync(int fd, const char* name) {
+  if (const int error = RecordSync(fd)) {
+    errno = error;
+    return -1;
+  }
+  return Next<int (*)(int)>(name)(fd);
+}
+
+}  // namespace
+
+extern "C" int fsync(int fd) { return RecordedSync(fd, "fsync"); }
+extern "C" int fdatasync(int fd) { return RecordedSync(fd, "fdatasync"); }
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+  if (recording) steps.push_back(Step{"rename", false, 0, to, from, {}});
+  static const auto next = Next<int (*)(const char*, const char*)>("rename");
+  return next(from, to);
+}
+
+namespace {
+
+// Saves the new settings over the old ones, a file of the tester's own,
+// while recording, with a sync of a file or a folder answering these errors
+// (0: it syncs). Answers what the save said on stderr.
+std::string SaveRecorded(int fileError = 0, int folderError = 0) {
+  fileSyncError = fileError;
+  folderSyncError = folderError;
+  steps.clear();
+  testing::internal::CaptureStderr();
+  recording = true;
+  SaveSettings(NewSettings());
+  recording = false;
+  fileSyncError = folderSyncError = 0;
+  return testing::internal::GetCapturedStderr();
+}
+
+// A plain file of the tester's own goes through a new file: its full new
+// content is synced, then it is renamed over config.cfg, then the folder is
+// synced; nothing else.
+TEST_F(SettingsFileTest, TheNewFileIsSyncedBeforeTheRenameAndTheFolderAfterIt) {
+  Write(OldText);
+  const ino_t oldInode = InodeOf("config.cfg");
+  EXPECT_EQ(SaveRecorded(), "");
+  ASSERT_EQ(Read("config.cfg"), NewText);
+  ASSERT_NE(InodeOf("config.cfg"), oldInode) << "renamed over";
+  ASSERT_EQ(steps.size(), 3u) << "a sync, the rename, a sync";
+
+  const Step& fileSync = steps[0];
+  EXPECT_EQ(fileSync.op, "sync");
+  EXPECT_FALSE(fileSync.folder);
+  EXPECT_EQ(fileSync.inode, InodeOf("config.cfg")) << "the new file is synced";
+  EXPECT_EQ(fileSync.content, NewText) << "with its whole content written out";
+  EXPECT_EQ(fileSync.path.rfind("config.cfg.", 0), 0u) << "under its own name, before the rename: " << fileSync.path;
+
+  const Step& renamed = steps[1];
+  EXPECT_EQ(renamed.op, "rename");
+  EXPECT_EQ(renamed.from, fileSync.path);
+  EXPECT_EQ(renamed.path, "config.cfg");
+
+  const Step& folderSync = steps[2];
+  EXPECT_EQ(folderSync.op, "sync");
+  EXPECT_TRUE(folderSync.folder);
+  EXPECT_EQ(folderSync.inode, InodeOf(".")) << "the folder config.cfg is in";
+  EXPECT_EQ(Names(), std::vector<std::string>{"config.cfg"}) << "no other file is left";
+}
+
+// A file with a second name is written in place: config.cfg itself is
+// synced with its whole new content, and nothing is renamed.
+TEST_F(SettingsFileTest, AWriteInPlaceIsSyncedBeforeTheSaveEnds) {
+  Write(OldText);
+  fs::create_hard_link("config.cfg", "second.cfg");
+  const ino_t inode = InodeOf("config.cfg");
+  EXPECT_EQ(SaveRecorded(), "");
+  EXPECT_EQ(Read("second.cfg"), NewText);
+  ASSERT_EQ(steps.size(), 1u) << "one sync";
+  EXPECT_EQ(steps[0].op, "sync");
+  EXPECT_FALSE(steps[0].folder);
+  EXPECT_EQ(steps[0].inode, inode);
+  EXPECT_EQ(steps[0].content, NewText);
+}
+
+// A sync that fails with an error that may have lost what was written
+// (EIO, ENOSPC) fails the save, with its line: before the rename, the old
+// config.cfg stays and the new file is removed. A file system that cannot
+// sync (EINVAL, EROFS) loses nothing by it: the save is done.
+TEST_F(SettingsFileTest, AFailedSyncFailsTheSaveWhereTheContentMayBeLost) {
+  const struct {
+    const char* name;
+    bool inPlace;         // config.cfg has a second name, so it is written in place
+    int fileError;        // what a sync of the file answers
+    int folderError;      // what a sync of the folder answers
+    std::string content;  // config.cfg's content after the save
+    int reported;         // the errno the line gives, 0 for no line
+  } cases[] = {
+      {"the new file cannot be synced (EIO)", false, EIO, 0, OldText, EIO},
+      {"the new file cannot be synced (ENOSPC)", false, ENOSPC, 0, OldText, ENOSPC},
+      {"the folder cannot be synced (EIO)", false, 0, EIO, NewText, EIO},
+      {"the file written in place cannot be synced (EIO)", true, EIO, 0, NewText, EIO},
+      {"the new file's file system does not sync (EINVAL)", false, EINVAL, 0, NewText, 0},
+      {"the folder's file system does not sync folders (EINVAL)", false, 0, EINVAL, NewText, 0},
+      {"the folder is on a read-only file system (EROFS)", false, 0, EROFS, NewText, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    Write(OldText);
+    if (c.inPlace) fs::create_hard_link("config.cfg", "second.cfg");
+    EXPECT_EQ(SaveRecorded(c.fileError, c.folderError), UnsavedLine(c.reported));
+    EXPECT_EQ(Read("config.cfg"), c.content);
+    const std::vector<std::string> left = c.inPlace ? std::vector<std::string>{"config.cfg", "second.cfg"}
+                                                    : std::vector<std::string>{"config.cfg"};
+    EXPECT_EQ(Names(), left) << "no new file is left";
+  }
 }
 
 TEST(VolumeRule, LevelsOfTheOptionScale) {
