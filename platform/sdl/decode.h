@@ -33,8 +33,8 @@ enum class SoundFileKind { Unknown, Wav, Mp3, OggVorbis };
 
 // The largest sound file of each kind that is loaded; a larger one is refused
 // from its size alone, before any of it is read. A WAV effect of a few
-// seconds takes well under a megabyte, and one of the longest the mixer
-// keeps (three minutes), at 96 kHz in 24-bit stereo, 100 MB. Music and MP3
+// seconds takes well under a megabyte, one of three minutes at 96 kHz in
+// 24-bit stereo 104 MB. Music and MP3
 // effects are compressed: a piece of ten minutes at 320 kbit/s takes 24 MB,
 // a looped piece of a few minutes 2 to 8 MB. (libvorbisfile looks for the
 // last page of an Ogg file from its end: after the stream, 32 MB of
@@ -50,7 +50,7 @@ SoundFileKind SniffSoundFile(const uint8_t* data, size_t size, const char* path)
 
 // Decode a whole file into stereo frames at MixerRate. false (and `out`
 // empty) when the file cannot be decoded or holds no sound, or when its
-// result would pass 64 MB (over three minutes of the mixer's stereo).
+// result would pass 64 MB (6 min 20 s of the mixer's stereo).
 // The samples are decoded, brought to stereo and converted a block of about
 // 64 KB at a time straight into `out`, so decoding holds the file's bytes
 // (read from them, never copied whole), the result and a few such blocks:
