@@ -259,6 +259,14 @@ class EffectBuilder {
     converter_.reset();
     return true;
   }
+  // Ends the effect. Room made by Expect for frames that never came (a
+  // header that promised more than the file holds) is given back, so an
+  // effect keeps no more than a block's frames beyond its own.
+  bool Finish() {
+    if (!End()) return false;
+    if (out_.capacity() - out_.size() > static_cast<size_t>(BlockFrames) * MixerChannels) out_.shrink_to_fit();
+    return true;
+  }
 
  private:
   static constexpr int BlockFrames = 16384;
@@ -402,7 +410,7 @@ bool ConvertToMixerFormat(const int16_t* in, int64_t frames, int channels, int r
   if (!in || frames < 0 || !PlayableFormat(channels, rate)) return false;
   EffectBuilder effect(out);
   const StereoMix mix(order == ChannelOrder::Vorbis ? VorbisOrder[channels] : WavOrder[channels]);
-  return effect.Start(mix, rate) && effect.Expect(frames) && effect.Add(in, frames) && effect.End();
+  return effect.Start(mix, rate) && effect.Expect(frames) && effect.Add(in, frames) && effect.Finish();
 }
 
 namespace {
@@ -480,8 +488,9 @@ size_t WavBlockBytes(size_t blockAlign) { return blockAlign * std::max<size_t>(1
 
 }  // namespace
 
-bool DecodeWav(const uint8_t* data, size_t size, std::vector<int16_t>& out) {
-  out.clear();
+namespace {
+
+bool DecodeWavInto(const uint8_t* data, size_t size, std::vector<int16_t>& out) {
   WavChunks chunks;
   if (!data || !FindWavChunks(data, size, chunks) || chunks.sampleBytes == 0) return false;
   const int channels = ReadLe16(chunks.format + 2);
@@ -535,11 +544,16 @@ bool DecodeWav(const uint8_t* data, size_t size, std::vector<int16_t>& out) {
       return false;
     if (!effect.Add(samples.data(), frames)) return false;
   }
-  if (!effect.End() || out.empty()) {
-    out.clear();
-    return false;
-  }
-  return true;
+  return effect.Finish();
+}
+
+}  // namespace
+
+bool DecodeWav(const uint8_t* data, size_t size, std::vector<int16_t>& out) {
+  out.clear();
+  if (DecodeWavInto(data, size, out) && !out.empty()) return true;
+  std::vector<int16_t>().swap(out);
+  return false;
 }
 
 bool DecodeMp3(const uint8_t* data, size_t size, std::vector<int16_t>& out) {
@@ -563,6 +577,9 @@ bool DecodeMp3(const uint8_t* data, size_t size, std::vector<int16_t>& out) {
   MemReader reader{data, size, 0};
   bool ok = mpg123_replace_reader_handle(mh, Mp3Read, Mp3Seek, nullptr) == MPG123_OK &&
             mpg123_open_handle(mh, &reader) == MPG123_OK;
+  // Its frames counted from the frame headers (nothing is decoded), so the
+  // length below is what the file holds even where its tag says otherwise.
+  if (ok) mpg123_scan(mh);
 
   // Each block read goes into the effect as it comes, in the format of the
   // stretch it belongs to; a new format ends the stretch and starts another.
@@ -587,8 +604,9 @@ bool DecodeMp3(const uint8_t* data, size_t size, std::vector<int16_t>& out) {
         ok = false;
         continue;
       }
-      // Room for the rest of the file as its header tells it (exact with
-      // an encoder's tag; an estimate otherwise, and then not a limit).
+      // Room for the rest of the file as its frames were counted (should
+      // that not be its length after all, the effect is refused only when
+      // its frames pass the limit).
       const off_t length = mpg123_length(mh);
       if (length > decoded) effect.Expect(length - decoded);
       continue;
@@ -598,11 +616,11 @@ bool DecodeMp3(const uint8_t* data, size_t size, std::vector<int16_t>& out) {
     // was decoded so far (the bytes that came with this answer included).
     break;
   }
-  if (ok) ok = effect.End();
+  if (ok) ok = effect.Finish();
   mpg123_close(mh);
   mpg123_delete(mh);
   if (!ok || out.empty()) {
-    out.clear();
+    std::vector<int16_t>().swap(out);
     return false;
   }
   return true;

@@ -76,9 +76,10 @@ void* Realloc(void* p, size_t n) {
   std::free(p);
 }
 
-// The most bytes held at once while `work` runs, SDL's own blocks included.
+// The most bytes held at once while `work` runs, SDL's own blocks included,
+// and (in `after`) those still held when it is done.
 template <typename Work>
-int64_t Peak(Work work) {
+int64_t Peak(Work work, int64_t* after = nullptr) {
   SDL_malloc_func oldMalloc;
   SDL_calloc_func oldCalloc;
   SDL_realloc_func oldRealloc;
@@ -90,6 +91,7 @@ int64_t Peak(Work work) {
   counting = true;
   work();
   counting = false;
+  if (after) *after = held;
   SDL_SetMemoryFunctions(oldMalloc, oldCalloc, oldRealloc, oldFree);
   return peak;
 }
@@ -1273,11 +1275,18 @@ TEST_F(PlatformSound, MusicReadWholeWhereMappingFailsPlaysTheSameSamples) {
 
 // ---- effects are loaded in bounded memory ---------------------------------------------
 
+Bytes CutInHalf(Bytes bytes) {
+  bytes.resize(bytes.size() / 2);
+  return bytes;
+}
+
 // Loading an effect holds its result and a few blocks of work on the heap,
 // never a whole copy of the file or of its samples at their own rate or
 // channel count (the file itself is mapped, not copied): several megabytes
 // of sound at a high rate, of six channels, of 8-bit samples that the result
 // holds eleven times over, or of an MP3, at most 1 MB more than the result.
+// Once loaded, the effect keeps little more than its frames, also when its
+// header promised more than the file holds (an MP3 cut in half).
 TEST_F(PlatformSound, LoadingAnEffectHoldsItsResultAndNoCopyOfTheFile) {
   struct Case {
     const char* name;
@@ -1290,16 +1299,19 @@ TEST_F(PlatformSound, LoadingAnEffectHoldsItsResultAndNoCopyOfTheFile) {
       {"six.wav", Wav16(Tone(48000 * 4, 6, 48000), 6, 48000)},         // 2.3 MB
       {"eight-bit.wav", MakeWav(eightBit, 1, 8000, 8)},
       {"long.mp3", EncodeMp3(Tone(MixerRate * 20, 2, MixerRate), 2, MixerRate)},  // 20 s: 3.5 MB decoded
+      {"cut.mp3", CutInHalf(EncodeMp3(Tone(MixerRate * 20, 2, MixerRate), 2, MixerRate))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = Write(c.name, c.bytes);
     int sound = -1;
-    const int64_t peak = heap::Peak([&] { sound = LoadSoundFile(path.c_str(), 1, -1); });
+    int64_t kept = 0;
+    const int64_t peak = heap::Peak([&] { sound = LoadSoundFile(path.c_str(), 1, -1); }, &kept);
     ASSERT_GT(sound, 0);
     const int64_t result = MixerEffectFrames(sound) * MixerChannels * static_cast<int64_t>(sizeof(int16_t));
     EXPECT_GT(peak, result);
     EXPECT_LE(peak, result + (int64_t{1} << 20)) << "the result is " << result << " bytes, the file " << c.bytes.size();
+    EXPECT_LE(kept, result + (int64_t{1} << 17)) << "kept after loading; the result is " << result << " bytes";
     AudioShutdown();
   }
 }
