@@ -187,7 +187,7 @@ StereoMix WavStereoMix(int channels, uint32_t mask) {
 // ---- effects, converted as they are decoded ---------------------------------------------
 
 // The largest effect kept, after conversion: 6 min 20 s of the mixer's
-// stereo (3,000 frames at 1 Hz would have been 530 MB).
+// stereo.
 constexpr size_t MaxEffectBytes = size_t{64} << 20;
 constexpr int64_t MaxEffectFrames = static_cast<int64_t>(MaxEffectBytes / (MixerChannels * sizeof(int16_t)));
 
