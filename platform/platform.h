@@ -109,10 +109,18 @@ int IsKeyDown(int scanCode);
 enum SoundPlayType { PlayOnce = 1, PlayLooped = 3 };
 // Loads a WAV, MP3 or Ogg Vorbis file. playBuffers: how many plays of the sound
 // may overlap. reserved: -1. Ogg Vorbis is streamed, the rest decoded whole.
-// A sound of any rate from 1,000 Hz up and any channel count plays for as
-// long as it lasts at its own rate (within a frame), converted with no step,
-// drift or lost tail; a looped piece's laps follow each other with no frame
-// lost or doubled. The sound handle, or -1 (also for a sound below 1,000 Hz).
+// A sound of 1 to 8 channels stored at any rate from 1,000 to 768,000 Hz
+// plays for as long as it lasts at its own rate (within a frame), converted
+// with no step, drift or lost tail; a looped piece's laps follow each other
+// with no frame lost or doubled. More than two channels are heard in stereo
+// by where their speakers are (decode.h: front left on the left, a centre on
+// both sides, a rear left on the left, the LFE not at all).
+// An effect (WAV, MP3) is kept decoded, at most 64 MB (over six minutes);
+// loading it holds the file and the effect, never a whole copy of either.
+// Refused unread (-1, from its size alone): a file that is not a plain file
+// (a FIFO is not waited on), a WAV over 256 MB, an Ogg Vorbis or MP3 file
+// over 32 MB. The sound handle, or -1 (also for a sound outside those rates
+// and channel counts).
 int LoadSoundFile(const char* path, int playBuffers, int reserved);
 // Where a looped play resumes each time it reaches the end, in ms from the
 // start. 0, or -1 for an invalid handle.

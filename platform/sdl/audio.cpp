@@ -96,7 +96,10 @@ int LoadSoundFile(const char* path, int playBuffers, int) {
   std::shared_ptr<const SoundFileBytes> bytes = SoundFileBytes::Open(path);
   if (!bytes) return -1;
 
-  switch (SniffSoundFile(bytes->data(), bytes->size(), path)) {
+  // Each kind has its own size limit, told before any of it is decoded.
+  const SoundFileKind kind = SniffSoundFile(bytes->data(), bytes->size(), path);
+  if (static_cast<int64_t>(bytes->size()) > MaxSoundFileBytes(kind)) return -1;
+  switch (kind) {
     case SoundFileKind::OggVorbis: {
       // Checked once here; each play opens its own decoder on the same bytes.
       if (!MusicStream::Open(bytes)) return -1;

@@ -10,6 +10,8 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -55,88 +57,233 @@ bool EndsWithIgnoringCase(const char* text, const char* suffix) {
   return true;
 }
 
-constexpr size_t MaxConvertBytes = size_t{64} << 20;
+// ---- channels to stereo ---------------------------------------------------------
 
-// Converts raw samples of any SDL format and channel count to stereo s16 at
-// the same rate, appending to `out`. SDL changes only the sample format and
-// the channels here, in place, in a buffer of the input's size times
-// len_mult (a few times the input, since the rate stays); rates are changed
-// by a RateConverter. An effect whose buffer would pass MaxConvertBytes is
-// refused.
-bool ToStereo(const uint8_t* data, size_t bytes, SDL_AudioFormat format, int channels, int rate,
-              std::vector<int16_t>& out) {
-  if (channels < 1 || channels > 8 || rate <= 0) return false;
-  const size_t frameBytes = static_cast<size_t>(SDL_AUDIO_BITSIZE(format) / 8) * channels;
-  if (frameBytes == 0) return false;
-  bytes -= bytes % frameBytes;
-  if (bytes == 0) return true;
-  SDL_AudioCVT cvt;
-  int built = SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(channels), rate, AUDIO_S16SYS,
-                                MixerChannels, rate);
-  if (built < 0) return false;
-  if (built == 0) {  // already 16-bit stereo
-    size_t old = out.size();
-    out.resize(old + bytes / sizeof(int16_t));
-    std::memcpy(out.data() + old, data, bytes);
-    return true;
+// The speakers a channel may be meant for, in the order of the bits of a
+// WAV's channel mask.
+enum Speaker {
+  FrontLeft, FrontRight, FrontCentre, LowFrequency, RearLeft, RearRight, FrontLeftOfCentre,
+  FrontRightOfCentre, RearCentre, SideLeft, SideRight, TopCentre, TopFrontLeft, TopFrontCentre,
+  TopFrontRight, TopRearLeft, TopRearCentre, TopRearRight, SpeakerCount
+};
+
+// Our rule for hearing a speaker's channel in stereo: its gain on the left
+// and on the right. Front left on the left only, front right on the right
+// only; a centre on both sides alike, 3 dB down (its power split evenly); a
+// side or rear left on the left only, 3 dB down, mirrored for the right; the
+// rear centre on both sides, 6 dB down; a speaker between the front left and
+// the centre panned between them. The low-frequency channel is left out, as
+// in the usual stereo downmix: it only doubles the bass the other channels
+// carry. A speaker above is heard as the one below it.
+struct SideGains {
+  double left, right;
+};
+constexpr double Minus3dB = 0.70710678;
+constexpr SideGains SpeakerGains[SpeakerCount] = {
+    {1, 0},                  // front left
+    {0, 1},                  // front right
+    {Minus3dB, Minus3dB},    // front centre
+    {0, 0},                  // low frequency
+    {Minus3dB, 0},           // rear left
+    {0, Minus3dB},           // rear right
+    {0.92387953, 0.38268343},  // front left of centre (panned a quarter of the way)
+    {0.38268343, 0.92387953},  // front right of centre
+    {0.5, 0.5},              // rear centre
+    {Minus3dB, 0},           // side left
+    {0, Minus3dB},           // side right
+    {Minus3dB, Minus3dB},    // top centre
+    {1, 0},                  // top front left
+    {Minus3dB, Minus3dB},    // top front centre
+    {0, 1},                  // top front right
+    {Minus3dB, 0},           // top rear left
+    {0.5, 0.5},              // top rear centre
+    {0, Minus3dB},           // top rear right
+};
+
+// Ogg Vorbis's channel order for each channel count (its fixed mappings).
+const std::vector<Speaker> VorbisOrder[MostSoundChannels + 1] = {
+    {},
+    {FrontCentre},
+    {FrontLeft, FrontRight},
+    {FrontLeft, FrontCentre, FrontRight},
+    {FrontLeft, FrontRight, RearLeft, RearRight},
+    {FrontLeft, FrontCentre, FrontRight, RearLeft, RearRight},
+    {FrontLeft, FrontCentre, FrontRight, RearLeft, RearRight, LowFrequency},
+    {FrontLeft, FrontCentre, FrontRight, SideLeft, SideRight, RearCentre, LowFrequency},
+    {FrontLeft, FrontCentre, FrontRight, SideLeft, SideRight, RearLeft, RearRight, LowFrequency},
+};
+
+// A WAV's channels without a usable mask: the usual layout of each count,
+// its speakers in the mask's bit order as in any WAV.
+const std::vector<Speaker> WavOrder[MostSoundChannels + 1] = {
+    {},
+    {FrontCentre},
+    {FrontLeft, FrontRight},
+    {FrontLeft, FrontRight, FrontCentre},
+    {FrontLeft, FrontRight, RearLeft, RearRight},
+    {FrontLeft, FrontRight, FrontCentre, RearLeft, RearRight},
+    {FrontLeft, FrontRight, FrontCentre, LowFrequency, RearLeft, RearRight},
+    {FrontLeft, FrontRight, FrontCentre, LowFrequency, RearCentre, SideLeft, SideRight},
+    {FrontLeft, FrontRight, FrontCentre, LowFrequency, RearLeft, RearRight, SideLeft, SideRight},
+};
+
+// Brings frames of 1 to MostSoundChannels channels to stereo: mono on both
+// sides as it is, stereo as it is, more channels by SpeakerGains, all scaled
+// alike so that the side whose gains add up to most gets 1 in all: however
+// loud every channel is, the sum cannot clip.
+class StereoMix {
+ public:
+  StereoMix() = default;
+  explicit StereoMix(const std::vector<Speaker>& speakers) : channels_(static_cast<int>(speakers.size())) {
+    double sumLeft = 0, sumRight = 0;
+    for (Speaker s : speakers) sumLeft += SpeakerGains[s].left, sumRight += SpeakerGains[s].right;
+    const double scale = One / std::max({sumLeft, sumRight, 1.0});
+    for (int c = 0; c < channels_; ++c) {
+      left_[c] = static_cast<int32_t>(std::lround(SpeakerGains[speakers[c]].left * scale));
+      right_[c] = static_cast<int32_t>(std::lround(SpeakerGains[speakers[c]].right * scale));
+    }
   }
-  if (bytes > MaxConvertBytes / static_cast<size_t>(cvt.len_mult)) return false;
-  std::vector<uint8_t> work(bytes * static_cast<size_t>(cvt.len_mult));
-  std::memcpy(work.data(), data, bytes);
-  cvt.buf = work.data();
-  cvt.len = static_cast<int>(bytes);
-  if (SDL_ConvertAudio(&cvt) != 0) return false;
-  const size_t got = static_cast<size_t>(cvt.len_cvt) / (MixerChannels * sizeof(int16_t));
-  size_t old = out.size();
-  out.resize(old + got * MixerChannels);
-  std::memcpy(out.data() + old, work.data(), got * MixerChannels * sizeof(int16_t));
-  return true;
+  int channels() const { return channels_; }
+
+  // `frames` frames of in (channels() each) to stereo in out.
+  void Mix(const int16_t* in, int frames, int16_t* out) const {
+    if (channels_ == 1) {
+      for (int i = 0; i < frames; ++i) out[i * 2] = out[i * 2 + 1] = in[i];
+      return;
+    }
+    if (channels_ == 2) {
+      std::memcpy(out, in, static_cast<size_t>(frames) * 2 * sizeof(int16_t));
+      return;
+    }
+    for (int i = 0; i < frames; ++i, in += channels_) {
+      // Gains add up to at most One (and a rounding): within 31 bits.
+      int32_t l = One / 2, r = One / 2;
+      for (int c = 0; c < channels_; ++c) l += in[c] * left_[c], r += in[c] * right_[c];
+      out[i * 2] = static_cast<int16_t>(std::clamp(l >> Shift, -32768, 32767));
+      out[i * 2 + 1] = static_cast<int16_t>(std::clamp(r >> Shift, -32768, 32767));
+    }
+  }
+
+ private:
+  static constexpr int Shift = 15;
+  static constexpr int32_t One = 1 << Shift;
+  int channels_ = 0;
+  int32_t left_[MostSoundChannels] = {}, right_[MostSoundChannels] = {};
+};
+
+bool PlayableFormat(int channels, int rate) {
+  return channels >= 1 && channels <= MostSoundChannels && rate >= LowestSoundRate && rate <= HighestSoundRate;
 }
+
+// The speakers of a WAV's channels: those its mask names, in the order of
+// its bits, when it names exactly one per channel; else WavOrder.
+StereoMix WavStereoMix(int channels, uint32_t mask) {
+  std::vector<Speaker> named;
+  for (int bit = 0; bit < SpeakerCount; ++bit)
+    if (mask & (1u << bit)) named.push_back(static_cast<Speaker>(bit));
+  return StereoMix(static_cast<int>(named.size()) == channels ? named : WavOrder[channels]);
+}
+
+// ---- effects, converted as they are decoded ---------------------------------------------
+
+// The largest effect kept, after conversion: 6 min 20 s of the mixer's
+// stereo.
+constexpr size_t MaxEffectBytes = size_t{64} << 20;
+constexpr int64_t MaxEffectFrames = static_cast<int64_t>(MaxEffectBytes / (MixerChannels * sizeof(int16_t)));
 
 // `frames` frames at `rate` last this many frames at the mixer's rate.
 int64_t ConvertedFrames(int64_t frames, int rate) {
   return (frames * MixerRate + rate / 2) / rate;
 }
 
-// Converts raw samples of any SDL format, channel count and rate to the
-// mixer's format, appending to `out`: a whole effect at once, stereo at its
-// own rate first, then through a RateConverter, which gives exactly its
-// converted length. An effect whose result would pass MaxConvertBytes (over
-// three minutes of the mixer's stereo; 3,000 frames at 1 Hz would be 530 MB)
-// is refused before anything is converted.
-bool ConvertRaw(const uint8_t* data, size_t bytes, SDL_AudioFormat format, int channels, int rate,
-                std::vector<int16_t>& out) {
-  if (rate == MixerRate) return ToStereo(data, bytes, format, channels, rate, out);
-  if (channels < 1 || rate <= 0) return false;
-  const size_t frameBytes = static_cast<size_t>(SDL_AUDIO_BITSIZE(format) / 8) * channels;
-  if (frameBytes == 0) return false;
-  const int64_t frames = static_cast<int64_t>(bytes / frameBytes);
-  const int64_t converted = ConvertedFrames(frames, rate);
-  if (converted > static_cast<int64_t>(MaxConvertBytes / (MixerChannels * sizeof(int16_t)))) return false;
-  std::vector<int16_t> stereo;
-  if (!ToStereo(data, bytes, format, channels, rate, stereo)) return false;
-  if (stereo.empty()) return true;
-  std::unique_ptr<RateConverter> converter = RateConverter::Create(rate);
-  if (!converter) return false;
-  const size_t old = out.size();
-  // Room for the converted length and a few frames more than it may round to.
-  const int room = static_cast<int>(converted) + 16;
-  out.resize(old + static_cast<size_t>(room) * MixerChannels);
-  int16_t* at = out.data() + old;
-  // Given in blocks, so the converter buffers a block, not the whole effect.
-  constexpr int64_t Block = 65536;
-  const int16_t* next = stereo.data();
-  int written = 0;
-  for (int64_t left = static_cast<int64_t>(stereo.size() / MixerChannels); left > 0; left -= Block) {
-    const int n = static_cast<int>(std::min(left, Block));
-    written += converter->Convert(next, n, at + written * MixerChannels, room - written);
-    next += n * MixerChannels;
+// Builds an effect as its samples are decoded, a block at a time: each block
+// is brought to stereo at its own rate and through a RateConverter straight
+// into the effect, so loading holds the effect and a block or two of work,
+// never the whole sound at its own rate or channel count. The effect never
+// passes MaxEffectBytes: a block that would take it past is refused.
+class EffectBuilder {
+ public:
+  explicit EffectBuilder(std::vector<int16_t>& out) : out_(out) {}
+
+  // Starts a stretch of sound in this format (an MP3 may change format on
+  // the way). false when the format is not one the mixer takes.
+  bool Start(const StereoMix& mix, int rate) {
+    if (!End() || !PlayableFormat(mix.channels(), rate)) return false;
+    mix_ = mix;
+    rate_ = rate;
+    if (rate != MixerRate) {
+      converter_ = RateConverter::Create(rate);
+      if (!converter_) return false;
+      converted_.resize(static_cast<size_t>(ConvertedBlock) * MixerChannels);
+    }
+    return true;
   }
-  for (int got; written < room && (got = converter->Finish(at + written * MixerChannels, room - written)) > 0;)
-    written += got;
-  out.resize(old + static_cast<size_t>(written) * MixerChannels);
-  return true;
-}
+  // Makes room for `frames` more frames of the stretch at its own rate.
+  // false, making none, when they would take the effect past MaxEffectBytes.
+  bool Expect(int64_t frames) {
+    const int64_t more = ConvertedFrames(frames, rate_);
+    if (frames < 0 || static_cast<int64_t>(out_.size() / MixerChannels) + more > MaxEffectFrames) return false;
+    // And the few frames more a converter may round to.
+    out_.reserve(out_.size() + static_cast<size_t>(more + 16) * MixerChannels);
+    return true;
+  }
+  // The next frames of the stretch (interleaved, its channel count).
+  bool Add(const int16_t* samples, int64_t frames) {
+    const int channels = mix_.channels();
+    while (frames > 0) {
+      const int n = static_cast<int>(std::min<int64_t>(frames, BlockFrames));
+      const int16_t* stereo = samples;
+      if (channels != MixerChannels) {
+        stereo_.resize(static_cast<size_t>(n) * MixerChannels);
+        mix_.Mix(samples, n, stereo_.data());
+        stereo = stereo_.data();
+      }
+      if (!converter_) {
+        if (!Append(stereo, n)) return false;
+      } else {
+        int got = converter_->Convert(stereo, n, converted_.data(), ConvertedBlock);
+        do {
+          if (!Append(converted_.data(), got)) return false;
+        } while ((got = converter_->Convert(nullptr, 0, converted_.data(), ConvertedBlock)) > 0);
+      }
+      samples += static_cast<size_t>(n) * channels;
+      frames -= n;
+    }
+    return true;
+  }
+  // Ends the stretch: the frames the converter still holds come out.
+  bool End() {
+    if (!converter_) return true;
+    for (int got; (got = converter_->Finish(converted_.data(), ConvertedBlock)) > 0;)
+      if (!Append(converted_.data(), got)) return false;
+    converter_.reset();
+    return true;
+  }
+  // Ends the effect. Room made by Expect for frames that never came (a
+  // header that promised more than the file holds) is given back, so an
+  // effect keeps no more than a block's frames beyond its own.
+  bool Finish() {
+    if (!End()) return false;
+    if (out_.capacity() - out_.size() > static_cast<size_t>(BlockFrames) * MixerChannels) out_.shrink_to_fit();
+    return true;
+  }
+
+ private:
+  static constexpr int BlockFrames = 16384;
+  static constexpr int ConvertedBlock = 16384;
+
+  bool Append(const int16_t* stereo, int frames) {
+    if (static_cast<int64_t>(out_.size() / MixerChannels) + frames > MaxEffectFrames) return false;
+    out_.insert(out_.end(), stereo, stereo + static_cast<size_t>(frames) * MixerChannels);
+    return true;
+  }
+
+  std::vector<int16_t>& out_;
+  StereoMix mix_;
+  int rate_ = 0;
+  std::unique_ptr<RateConverter> converter_;
+  std::vector<int16_t> stereo_, converted_;
+};
 
 // ---- MP3 through libmpg123 -------------------------------------------------------
 
@@ -175,11 +322,24 @@ constexpr int MaxEmptyReads = 64;
 
 namespace {
 
-// Below 1,000 Hz a file holds no sound anyone recorded (the lowest rates in
-// use are 4,000-8,000 Hz), and each of its frames would become 44 or more of
-// the mixer's: a WAV of 300 frames at 1 Hz asked for 13 million frames and
-// seconds of work to load.
-constexpr int LowestSourceRate = 1000;
+// libsoxr takes settings of its own from the environment whenever a converter
+// is made (SOXR_NUM_THREADS, SOXR_USE_SIMD, SOXR_USE_SIMD32, SOXR_MIN_DFT_SIZE,
+// SOXR_COEF_INTERP and more), over what its caller asks: SOXR_NUM_THREADS=0
+// starts a pool of threads for work done inside the audio callback, and the
+// others change the frames it gives. They are cleared once, as the program
+// starts (before main, so before any thread), and every converter is made as
+// Create says.
+bool ClearSoxrEnvironment() {
+  std::vector<std::string> names;
+  for (char** entry = environ; *entry; ++entry)
+    if (std::strncmp(*entry, "SOXR_", 5) == 0) {
+      const char* equals = std::strchr(*entry, '=');
+      names.emplace_back(*entry, equals ? static_cast<size_t>(equals - *entry) : std::strlen(*entry));
+    }
+  for (const std::string& name : names) unsetenv(name.c_str());
+  return true;
+}
+[[maybe_unused]] const bool SoxrEnvironmentCleared = ClearSoxrEnvironment();
 
 }  // namespace
 
@@ -195,7 +355,7 @@ RateConverter::RateConverter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)
 RateConverter::~RateConverter() = default;
 
 std::unique_ptr<RateConverter> RateConverter::Create(int sourceRate) {
-  if (sourceRate < LowestSourceRate) return nullptr;
+  if (sourceRate < LowestSoundRate || sourceRate > HighestSoundRate) return nullptr;
   // 16-bit in and out, rounded without dither (soxr's dither is random), so
   // the same sound always gives the same frames; high quality (20-bit, the
   // passband flat to 91 % of the lower Nyquist frequency), on this thread.
@@ -230,6 +390,11 @@ int RateConverter::Finish(int16_t* out, int room) {
   return static_cast<int>(done);
 }
 
+int64_t MaxSoundFileBytes(SoundFileKind kind) {
+  return kind == SoundFileKind::OggVorbis || kind == SoundFileKind::Mp3 ? MaxCompressedSoundFileBytes
+                                                                         : MaxWavFileBytes;
+}
+
 SoundFileKind SniffSoundFile(const uint8_t* data, size_t size, const char* path) {
   if (size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WAVE", 4) == 0)
     return SoundFileKind::Wav;
@@ -241,65 +406,154 @@ SoundFileKind SniffSoundFile(const uint8_t* data, size_t size, const char* path)
 }
 
 bool ConvertToMixerFormat(const int16_t* in, int64_t frames, int channels, int rate,
-                          std::vector<int16_t>& out) {
-  if (frames < 0 || channels < 1) return false;
-  return ConvertRaw(reinterpret_cast<const uint8_t*>(in),
-                    static_cast<size_t>(frames) * channels * sizeof(int16_t), AUDIO_S16SYS, channels,
-                    rate, out);
+                          std::vector<int16_t>& out, ChannelOrder order) {
+  if (!in || frames < 0 || !PlayableFormat(channels, rate)) return false;
+  EffectBuilder effect(out);
+  const StereoMix mix(order == ChannelOrder::Vorbis ? VorbisOrder[channels] : WavOrder[channels]);
+  return effect.Start(mix, rate) && effect.Expect(frames) && effect.Add(in, frames) && effect.Finish();
 }
 
 namespace {
+
+uint16_t ReadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 uint32_t ReadLe32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-void WriteLe32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+void PutLe32(std::vector<uint8_t>& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-// A copy of a RIFF WAVE file whose RIFF size and chunk lengths claim no more
-// than the bytes that are there: SDL allocates what the header claims, so a
-// file that lies about its length must not make it ask for gigabytes.
-bool WavWithTrueLengths(const uint8_t* data, size_t size, std::vector<uint8_t>& copy) {
-  if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
-    return false;
-  copy.assign(data, data + size);
-  WriteLe32(copy.data() + 4, static_cast<uint32_t>(size - 8));
-  size_t at = 12;
-  while (at + 8 <= size) {
-    uint64_t length = ReadLe32(copy.data() + at + 4);
-    uint64_t room = size - (at + 8);
-    if (length > room) {
-      length = room;
-      WriteLe32(copy.data() + at + 4, static_cast<uint32_t>(length));
+// Where a RIFF WAVE file keeps its format and its samples. A chunk that
+// claims more than the file holds is taken as what is there.
+struct WavChunks {
+  const uint8_t* format = nullptr;
+  size_t formatBytes = 0;
+  const uint8_t* samples = nullptr;
+  size_t sampleBytes = 0;
+};
+
+bool FindWavChunks(const uint8_t* data, size_t size, WavChunks& chunks) {
+  if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0) return false;
+  for (size_t at = 12; at + 8 <= size;) {
+    const size_t length = std::min<uint64_t>(ReadLe32(data + at + 4), size - (at + 8));
+    if (!chunks.format && std::memcmp(data + at, "fmt ", 4) == 0) {
+      chunks.format = data + at + 8;
+      chunks.formatBytes = length;
+    } else if (!chunks.samples && std::memcmp(data + at, "data", 4) == 0) {
+      chunks.samples = data + at + 8;
+      chunks.sampleBytes = length;
     }
-    at += 8 + static_cast<size_t>(length) + (length & 1);
+    if (chunks.format && chunks.samples) return chunks.formatBytes >= 16;
+    at += 8 + length + (length & 1);
   }
-  return true;
+  return false;
+}
+
+// The samples SDL decoded (8-bit unsigned, 16-bit, or 24- and 32-bit as
+// 32-bit, or floats) as 16-bit, as SDL itself converts them.
+bool ToSigned16(const uint8_t* in, size_t bytes, SDL_AudioFormat format, std::vector<int16_t>& out) {
+  switch (format) {
+    case AUDIO_U8:
+      out.resize(bytes);
+      for (size_t i = 0; i < bytes; ++i) out[i] = static_cast<int16_t>((in[i] - 128) * 256);
+      return true;
+    case AUDIO_S16LSB:
+      out.resize(bytes / 2);
+      for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<int16_t>(ReadLe16(in + i * 2));
+      return true;
+    case AUDIO_S32LSB:
+      out.resize(bytes / 4);
+      for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<int16_t>(static_cast<int32_t>(ReadLe32(in + i * 4)) >> 16);
+      return true;
+    case AUDIO_F32LSB:
+      out.resize(bytes / 4);
+      for (size_t i = 0; i < out.size(); ++i) {
+        const uint32_t word = ReadLe32(in + i * 4);
+        float v;
+        std::memcpy(&v, &word, sizeof v);
+        out[i] = static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The file's bytes of samples given to SDL at a time: about 64 KB, a whole
+// number of the format's blocks (each of which decodes on its own).
+size_t WavBlockBytes(size_t blockAlign) { return blockAlign * std::max<size_t>(1, 65536 / blockAlign); }
+
+}  // namespace
+
+namespace {
+
+bool DecodeWavInto(const uint8_t* data, size_t size, std::vector<int16_t>& out) {
+  WavChunks chunks;
+  if (!data || !FindWavChunks(data, size, chunks) || chunks.sampleBytes == 0) return false;
+  const int channels = ReadLe16(chunks.format + 2);
+  const int rate = static_cast<int>(std::min<uint32_t>(ReadLe32(chunks.format + 4), INT32_MAX));
+  const size_t blockAlign = ReadLe16(chunks.format + 12);
+  if (!PlayableFormat(channels, rate) || blockAlign == 0) return false;
+  // WAVE_FORMAT_EXTENSIBLE names the speakers of its channels.
+  const bool extensible = ReadLe16(chunks.format) == 0xFFFE && chunks.formatBytes >= 24;
+  const StereoMix mix = WavStereoMix(channels, extensible ? ReadLe32(chunks.format + 20) : 0);
+
+  // SDL decodes the samples of every WAV format (PCM, floats, ADPCM, A-law,
+  // mu-law) but wants the whole file, and copies what it decodes. It is
+  // given one block of the samples at a time instead, as a small WAV of the
+  // file's own format chunk and that block; its decoded block goes into the
+  // effect, and the next block reuses the room.
+  const size_t blockBytes = WavBlockBytes(blockAlign);
+  const size_t formatBytes = chunks.formatBytes + (chunks.formatBytes & 1);
+  std::vector<uint8_t> piece;
+  std::vector<int16_t> samples;
+  EffectBuilder effect(out);
+  if (!effect.Start(mix, rate)) return false;
+  for (size_t at = 0; at < chunks.sampleBytes; at += blockBytes) {
+    const size_t bytes = std::min(blockBytes, chunks.sampleBytes - at);
+    piece.clear();
+    piece.insert(piece.end(), {'R', 'I', 'F', 'F'});
+    PutLe32(piece, static_cast<uint32_t>(4 + 8 + formatBytes + 8 + bytes));
+    piece.insert(piece.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutLe32(piece, static_cast<uint32_t>(chunks.formatBytes));
+    piece.insert(piece.end(), chunks.format, chunks.format + chunks.formatBytes);
+    piece.resize(piece.size() + (formatBytes - chunks.formatBytes));
+    piece.insert(piece.end(), {'d', 'a', 't', 'a'});
+    PutLe32(piece, static_cast<uint32_t>(bytes));
+    piece.insert(piece.end(), chunks.samples + at, chunks.samples + at + bytes);
+    SDL_RWops* rw = SDL_RWFromConstMem(piece.data(), static_cast<int>(piece.size()));
+    SDL_AudioSpec spec;
+    Uint8* decoded = nullptr;
+    Uint32 length = 0;
+    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &decoded, &length)) {
+      if (at == 0) return false;
+      break;  // a damaged block: the sound ends before it
+    }
+    const bool converted = spec.channels == channels && ToSigned16(decoded, length, spec.format, samples);
+    SDL_FreeWAV(decoded);
+    if (!converted) return false;
+    const int64_t frames = static_cast<int64_t>(samples.size()) / channels;
+    // The first block tells how many frames the file's samples hold (each
+    // block holds as many): the effect is refused here, before anything of
+    // it is kept, if they would take it past its limit.
+    if (at == 0 && (frames == 0 || !effect.Expect(static_cast<int64_t>(
+                                        (static_cast<uint64_t>(chunks.sampleBytes) * frames + bytes - 1) / bytes))))
+      return false;
+    if (!effect.Add(samples.data(), frames)) return false;
+  }
+  return effect.Finish();
 }
 
 }  // namespace
 
 bool DecodeWav(const uint8_t* data, size_t size, std::vector<int16_t>& out) {
   out.clear();
-  if (!data || size == 0 || size > static_cast<size_t>(INT32_MAX)) return false;
-  std::vector<uint8_t> checked;
-  if (!WavWithTrueLengths(data, size, checked)) return false;
-  SDL_RWops* rw = SDL_RWFromConstMem(checked.data(), static_cast<int>(checked.size()));
-  if (!rw) return false;
-  SDL_AudioSpec spec;
-  Uint8* buffer = nullptr;
-  Uint32 length = 0;
-  if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length)) return false;
-  bool ok = ConvertRaw(buffer, length, spec.format, spec.channels, spec.freq, out);
-  SDL_FreeWAV(buffer);
-  if (!ok || out.empty()) {
-    out.clear();
-    return false;
-  }
-  return true;
+  if (DecodeWavInto(data, size, out) && !out.empty()) return true;
+  std::vector<int16_t>().swap(out);
+  return false;
 }
 
 bool DecodeMp3(const uint8_t* data, size_t size, std::vector<int16_t>& out) {
@@ -323,34 +577,38 @@ bool DecodeMp3(const uint8_t* data, size_t size, std::vector<int16_t>& out) {
   MemReader reader{data, size, 0};
   bool ok = mpg123_replace_reader_handle(mh, Mp3Read, Mp3Seek, nullptr) == MPG123_OK &&
             mpg123_open_handle(mh, &reader) == MPG123_OK;
+  // Its frames counted from the frame headers (nothing is decoded), so the
+  // length below is what the file holds even where its tag says otherwise.
+  if (ok) mpg123_scan(mh);
 
-  // Decoded samples of the current format, converted whenever it changes.
-  std::vector<int16_t> part;
-  long rate = 0;
+  // Each block read goes into the effect as it comes, in the format of the
+  // stretch it belongs to; a new format ends the stretch and starts another.
+  EffectBuilder effect(out);
   int channels = 0;
-  auto flush = [&]() {
-    if (!part.empty() && channels > 0) {
-      if (!ConvertToMixerFormat(part.data(), static_cast<int64_t>(part.size() / channels), channels,
-                                static_cast<int>(rate), out))
-        ok = false;
-    }
-    part.clear();
-  };
+  int64_t decoded = 0;
   std::vector<unsigned char> buffer(32768);
   while (ok) {
     size_t done = 0;
     int result = mpg123_read(mh, buffer.data(), buffer.size(), &done);
     if (done > 0 && channels > 0) {
-      const int16_t* samples = reinterpret_cast<const int16_t*>(buffer.data());
-      part.insert(part.end(), samples, samples + done / sizeof(int16_t));
+      const int64_t frames = static_cast<int64_t>(done / sizeof(int16_t)) / channels;
+      ok = effect.Add(reinterpret_cast<const int16_t*>(buffer.data()), frames);
+      decoded += frames;
     }
     if (result == MPG123_NEW_FORMAT) {
-      flush();
+      long rate = 0;
       int encoding = 0;
-      if (mpg123_getformat(mh, &rate, &channels, &encoding) != MPG123_OK ||
-          encoding != MPG123_ENC_SIGNED_16 || channels < 1 || rate <= 0) {
+      if (mpg123_getformat(mh, &rate, &channels, &encoding) != MPG123_OK || encoding != MPG123_ENC_SIGNED_16 ||
+          channels < 1 || channels > MixerChannels || rate <= 0 || rate > HighestSoundRate ||
+          !effect.Start(StereoMix(WavOrder[channels]), static_cast<int>(rate))) {
         ok = false;
+        continue;
       }
+      // Room for the rest of the file as its frames were counted (should
+      // that not be its length after all, the effect is refused only when
+      // its frames pass the limit).
+      const off_t length = mpg123_length(mh);
+      if (length > decoded) effect.Expect(length - decoded);
       continue;
     }
     if (result == MPG123_OK) continue;
@@ -358,11 +616,11 @@ bool DecodeMp3(const uint8_t* data, size_t size, std::vector<int16_t>& out) {
     // was decoded so far (the bytes that came with this answer included).
     break;
   }
-  flush();
+  if (ok) ok = effect.Finish();
   mpg123_close(mh);
   mpg123_delete(mh);
   if (!ok || out.empty()) {
-    out.clear();
+    std::vector<int16_t>().swap(out);
     return false;
   }
   return true;
@@ -380,32 +638,41 @@ std::shared_ptr<const SoundFileBytes> SoundFileBytes::Open(const char* path) {
   if (path == nullptr) return nullptr;
   const std::string real = backend::ResolveDataPath(path);
   if (real.empty()) return nullptr;
-  if (MappingEnabled) {
-    const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-      struct stat st;
-      void* mapping = MAP_FAILED;
-      const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-      if (regular && st.st_size > 0) {
-        mapping = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-      }
-      ::close(fd);
-      if (!regular || (st.st_size == 0)) return nullptr;
-      if (mapping != MAP_FAILED) {
-        // Read front to back (and again from the loop start): read ahead, and
-        // let pages already played go.
-        madvise(mapping, static_cast<size_t>(st.st_size), MADV_SEQUENTIAL);
-        std::shared_ptr<SoundFileBytes> bytes(new SoundFileBytes());
-        bytes->mapping_ = mapping;
-        bytes->data_ = static_cast<const uint8_t*>(mapping);
-        bytes->size_ = static_cast<size_t>(st.st_size);
-        return bytes;
-      }
-    }
+  // Without waiting: a FIFO opens at once (and is refused below) instead of
+  // waiting for a writer that may never come.
+  const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+      st.st_size > MaxSoundFileBytes(SoundFileKind::Unknown)) {
+    ::close(fd);
+    return nullptr;
   }
-  // Where the file cannot be mapped: a copy of it.
-  auto copy = std::make_shared<std::vector<uint8_t>>();
-  if (!backend::ReadWholeFile(real.c_str(), *copy)) return nullptr;
+  const size_t size = static_cast<size_t>(st.st_size);
+  void* mapping = MappingEnabled ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+  if (mapping != MAP_FAILED) {
+    ::close(fd);
+    // Read front to back (and again from the loop start): read ahead, and
+    // let pages already played go.
+    madvise(mapping, size, MADV_SEQUENTIAL);
+    std::shared_ptr<SoundFileBytes> bytes(new SoundFileBytes());
+    bytes->mapping_ = mapping;
+    bytes->data_ = static_cast<const uint8_t*>(mapping);
+    bytes->size_ = size;
+    return bytes;
+  }
+  // Where the file cannot be mapped: a copy of it, of the size it had when
+  // opened (or less, should it shrink meanwhile).
+  auto copy = std::make_shared<std::vector<uint8_t>>(size);
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, copy->data() + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  copy->resize(got);
   return FromMemory(std::move(copy));
 }
 
@@ -433,11 +700,10 @@ struct MusicStream::Impl {
   int channels = 0;
   int rate = 0;
   int64_t total = 0;
-  // Only for more than two channels: SDL's mix down to stereo at the piece's
-  // own rate (as effects are mixed down), converted in place in `raw`.
-  SDL_AudioCVT downmix{};
-  std::vector<uint8_t> raw;
-  std::vector<int16_t> scratch;             // decoded frames of a mono piece
+  // For a piece of one or more than two channels: its decoded frames, and
+  // how they come to stereo (by Ogg Vorbis's channel order).
+  std::vector<int16_t> raw;
+  StereoMix mix;
   std::unique_ptr<RateConverter> convert;   // only when the piece is not at the mixer's rate
   std::vector<int16_t> stereo;              // a decoded block on its way to the converter
   bool sourceOver = false;  // the piece will give no more frames: the converter is finishing
@@ -496,20 +762,8 @@ struct MusicStream::Impl {
   int ReadStereo(int16_t* dst, int maxFrames, bool looped, int loopStartMs) {
     if (channels == MixerChannels) return ReadSource(dst, maxFrames, looped, loopStartMs);
     maxFrames = std::min(maxFrames, ScratchFrames);
-    if (channels == 1) {
-      int got = ReadSource(scratch.data(), maxFrames, looped, loopStartMs);
-      for (int i = 0; i < got; ++i) dst[i * 2] = dst[i * 2 + 1] = scratch[i];
-      return got;
-    }
-    int got = ReadSource(reinterpret_cast<int16_t*>(raw.data()), maxFrames, looped, loopStartMs);
-    if (got <= 0) return got;
-    downmix.buf = raw.data();
-    downmix.len = got * channels * static_cast<int>(sizeof(int16_t));
-    if (SDL_ConvertAudio(&downmix) != 0) {
-      broken = true;
-      return 0;
-    }
-    std::memcpy(dst, raw.data(), static_cast<size_t>(got) * MixerChannels * sizeof(int16_t));
+    const int got = ReadSource(raw.data(), maxFrames, looped, loopStartMs);
+    mix.Mix(raw.data(), got, dst);
     return got;
   }
 };
@@ -527,20 +781,16 @@ std::unique_ptr<MusicStream> MusicStream::Open(std::shared_ptr<const SoundFileBy
   impl->open = true;
   if (!ov_seekable(&impl->file)) return nullptr;
   vorbis_info* info = ov_info(&impl->file, -1);
-  if (!info || info->channels < 1 || info->channels > 8 || info->rate <= 0 || info->rate > 768000)
+  if (!info || info->rate > HighestSoundRate || !PlayableFormat(info->channels, static_cast<int>(info->rate)))
     return nullptr;
   impl->channels = info->channels;
   impl->rate = static_cast<int>(info->rate);
   impl->total = ov_pcm_total(&impl->file, -1);
   if (impl->total <= 0) return nullptr;
   // Every buffer a play needs is made here, before it plays.
-  if (impl->channels == 1) impl->scratch.resize(ScratchFrames);
-  if (impl->channels > MixerChannels) {
-    if (SDL_BuildAudioCVT(&impl->downmix, AUDIO_S16SYS, static_cast<Uint8>(impl->channels), impl->rate,
-                          AUDIO_S16SYS, MixerChannels, impl->rate) < 0)
-      return nullptr;
-    impl->raw.resize(static_cast<size_t>(ScratchFrames) * impl->channels * sizeof(int16_t) *
-                     static_cast<size_t>(std::max(impl->downmix.len_mult, 1)));
+  if (impl->channels != MixerChannels) {
+    impl->raw.resize(static_cast<size_t>(ScratchFrames) * impl->channels);
+    impl->mix = StereoMix(VorbisOrder[impl->channels]);
   }
   if (impl->rate != MixerRate) {
     impl->convert = RateConverter::Create(impl->rate);

@@ -1,13 +1,19 @@
 // The sound half of the platform: decoders, the mixer and the six sound
 // operations. Samples are pulled from the mixer directly (no audio device), so
 // every check looks at exactly what a listener would hear.
+#include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <lame/lame.h>
+#include <malloc.h>
 #include <soxr.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +21,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/harness.h"
@@ -25,6 +34,68 @@
 #include "platform/sdl/mixer.h"
 
 namespace fs = std::filesystem;
+
+// ---- counting what is held on the heap ------------------------------------------
+// While counting, every block from operator new or SDL_malloc adds its size
+// to the bytes held, and freeing it takes them off again; the peak is the
+// most held at once since counting began.
+
+namespace heap {
+std::atomic<bool> counting{false};
+std::atomic<int64_t> held{0}, peak{0};
+
+void Took(void* p) {
+  if (!p || !counting.load(std::memory_order_relaxed)) return;
+  const int64_t now = held += static_cast<int64_t>(malloc_usable_size(p));
+  for (int64_t was = peak.load(); now > was && !peak.compare_exchange_weak(was, now);) {
+  }
+}
+void Gave(void* p) {
+  if (p && counting.load(std::memory_order_relaxed)) held -= static_cast<int64_t>(malloc_usable_size(p));
+}
+// Out of line, so the compiler does not pair the malloc and free inside them
+// with the operator new and delete that call them.
+[[gnu::noinline]] void* Malloc(size_t n) {
+  void* p = std::malloc(n);
+  Took(p);
+  return p;
+}
+void* Calloc(size_t n, size_t size) {
+  void* p = std::calloc(n, size);
+  Took(p);
+  return p;
+}
+void* Realloc(void* p, size_t n) {
+  Gave(p);
+  void* q = std::realloc(p, n);
+  Took(q ? q : p);
+  return q;
+}
+[[gnu::noinline]] void Free(void* p) {
+  Gave(p);
+  std::free(p);
+}
+
+// The most bytes held at once while `work` runs, SDL's own blocks included,
+// and (in `after`) those still held when it is done.
+template <typename Work>
+int64_t Peak(Work work, int64_t* after = nullptr) {
+  SDL_malloc_func oldMalloc;
+  SDL_calloc_func oldCalloc;
+  SDL_realloc_func oldRealloc;
+  SDL_free_func oldFree;
+  SDL_GetMemoryFunctions(&oldMalloc, &oldCalloc, &oldRealloc, &oldFree);
+  SDL_SetMemoryFunctions(Malloc, Calloc, Realloc, Free);
+  held = 0;
+  peak = 0;
+  counting = true;
+  work();
+  counting = false;
+  if (after) *after = held;
+  SDL_SetMemoryFunctions(oldMalloc, oldCalloc, oldRealloc, oldFree);
+  return peak;
+}
+}  // namespace heap
 
 namespace {
 
@@ -39,6 +110,9 @@ void Put16(Bytes& b, int v) {
 }
 void Put32(Bytes& b, uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>((v >> (8 * i)) & 0xFF));
+}
+void WriteLe32At(Bytes& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
 }
 void PutTag(Bytes& b, const char* tag) {
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(tag[i]));
@@ -66,6 +140,34 @@ Bytes MakeWav(const Bytes& data, int channels, int rate, int bits, int formatCod
   return b;
 }
 
+// A WAVE_FORMAT_EXTENSIBLE PCM file whose channel mask names the speaker of
+// each channel.
+Bytes MakeWavWithMask(const Samples& interleaved, int channels, int rate, uint32_t mask) {
+  Bytes data;
+  for (int16_t s : interleaved) Put16(data, s);
+  Bytes b;
+  PutTag(b, "RIFF");
+  Put32(b, static_cast<uint32_t>(4 + 8 + 40 + 8 + data.size()));
+  PutTag(b, "WAVE");
+  PutTag(b, "fmt ");
+  Put32(b, 40);
+  Put16(b, 0xFFFE);
+  Put16(b, channels);
+  Put32(b, static_cast<uint32_t>(rate));
+  Put32(b, static_cast<uint32_t>(rate * channels * 2));
+  Put16(b, channels * 2);
+  Put16(b, 16);
+  Put16(b, 22);  // the extension's size
+  Put16(b, 16);  // valid bits
+  Put32(b, mask);
+  const uint8_t pcm[16] = {1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+  b.insert(b.end(), pcm, pcm + 16);
+  PutTag(b, "data");
+  Put32(b, static_cast<uint32_t>(data.size()));
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+
 Bytes Wav16(const Samples& interleaved, int channels, int rate) {
   Bytes data;
   for (int16_t s : interleaved) Put16(data, s);
@@ -87,7 +189,10 @@ Samples Tone(int frames, int channels, int rate, double amplitude = 0.5) {
   return s;
 }
 
-Bytes EncodeOgg(const Samples& interleaved, int channels, int rate) {
+// An Ogg Vorbis file of the samples. With declaredRate, the file's header
+// names that rate instead (the encoder takes only rates it has settings for):
+// the same samples, played at that rate.
+Bytes EncodeOgg(const Samples& interleaved, int channels, int rate, int declaredRate = 0) {
   Bytes out;
   vorbis_info vi;
   vorbis_info_init(&vi);
@@ -108,6 +213,12 @@ Bytes EncodeOgg(const Samples& interleaved, int channels, int rate) {
   };
   ogg_packet header, comment, codebooks;
   vorbis_analysis_headerout(&vd, &vc, &header, &comment, &codebooks);
+  // The identification header: type, "vorbis", version, channels, then the rate.
+  Bytes identification(header.packet, header.packet + header.bytes);
+  if (declaredRate > 0) {
+    for (int i = 0; i < 4; ++i) identification[12 + i] = static_cast<uint8_t>(static_cast<uint32_t>(declaredRate) >> (8 * i));
+    header.packet = identification.data();
+  }
   ogg_stream_packetin(&os, &header);
   ogg_stream_packetin(&os, &comment);
   ogg_stream_packetin(&os, &codebooks);
@@ -141,6 +252,18 @@ Bytes EncodeOgg(const Samples& interleaved, int channels, int rate) {
   vorbis_comment_clear(&vc);
   vorbis_info_clear(&vi);
   return out;
+}
+
+// A file of `size` bytes that starts with `head` and holds nothing after it:
+// sparse, so a file of hundreds of megabytes costs no disk.
+std::string WriteSparse(const fs::path& path, const Bytes& head, int64_t size) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  EXPECT_GE(fd, 0);
+  if (fd < 0) return path.string();
+  EXPECT_EQ(::write(fd, head.data(), head.size()), static_cast<ssize_t>(head.size()));
+  EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+  ::close(fd);
+  return path.string();
 }
 
 // An MP3 with a LAME tag in its first frame, so a decoder can trim the
@@ -582,34 +705,29 @@ TEST_F(PlatformSound, EffectsAndMusicAtEveryRatePlayAsAnOfflineResampleForTheirW
   }
 }
 
-// Music of more than two channels is mixed down to stereo as an effect of
-// the same samples is, then converted: it plays the effect's frames, for
-// their whole length.
-TEST_F(PlatformSound, MusicOfMoreChannelsPlaysAsTheEffectOfItsSamples) {
+// Music of more than two channels, mixed down and converted a block at a
+// time as it plays, plays exactly the frames of its samples converted whole
+// (in Ogg Vorbis's channel order), for their whole length. Where each channel
+// is heard is EachChannelOfASurroundPieceIsHeardOnItsOwnSide's.
+TEST_F(PlatformSound, MusicOfMoreChannelsPlaysAsItsSamplesConvertedWhole) {
   struct Case {
     int channels, rate;
   };
-  const Case cases[] = {{3, 48000}, {4, 22050}, {5, 44100}};
+  const Case cases[] = {{3, 48000}, {4, 22050}, {5, 44100}, {6, 32000}, {8, 96000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.channels) + " channels at " + std::to_string(c.rate) + " Hz");
     const std::string path = Write("surround.ogg", EncodeOgg(Tone(c.rate, c.channels, c.rate), c.channels, c.rate));
     const Samples stored = DecodeOggStraight(path);
     ASSERT_FALSE(stored.empty());
-    Samples effect;
+    Samples whole;
     ASSERT_TRUE(ConvertToMixerFormat(stored.data(), static_cast<int64_t>(stored.size() / c.channels), c.channels,
-                                     c.rate, effect));
+                                     c.rate, whole, ChannelOrder::Vorbis));
     const int music = LoadSoundFile(path.c_str(), 1, -1);
     ASSERT_GT(music, 0);
     bool lengthRight = false;
-    const Samples out = PlayOnceToItsEnd(music, static_cast<long>(effect.size() / 2), &lengthRight);
+    const Samples out = PlayOnceToItsEnd(music, static_cast<long>(whole.size() / 2), &lengthRight);
     EXPECT_TRUE(lengthRight);
-    // Within one step of the 16-bit scale: SDL mixes down the last frames of
-    // a block (not a multiple of its vector width) with its own rounding,
-    // and the music is mixed down block by block.
-    int furthest = 0;
-    for (size_t i = 0; i < std::min(out.size(), effect.size()) - 4; ++i)
-      furthest = std::max(furthest, std::abs(out[i] - effect[i]));
-    EXPECT_LE(furthest, 1);
+    EXPECT_EQ(FirstDifference(out, 0, whole, 0, whole.size() / 2), -1);
     EXPECT_FALSE(AllZero(out));
     AudioShutdown();
   }
@@ -1155,6 +1273,302 @@ TEST_F(PlatformSound, MusicReadWholeWhereMappingFailsPlaysTheSameSamples) {
   SetSoundFileMapping(true);
 }
 
+// ---- effects are loaded in bounded memory ---------------------------------------------
+
+Bytes CutInHalf(Bytes bytes) {
+  bytes.resize(bytes.size() / 2);
+  return bytes;
+}
+
+// Loading an effect holds its result and a few blocks of work on the heap,
+// never a whole copy of the file or of its samples at their own rate or
+// channel count (the file itself is mapped, not copied): several megabytes
+// of sound at a high rate, of six channels, of 8-bit samples that the result
+// holds eleven times over, or of an MP3, at most 1 MB more than the result.
+// Once loaded, the effect keeps little more than its frames, also when its
+// header promised more than the file holds (an MP3 cut in half).
+TEST_F(PlatformSound, LoadingAnEffectHoldsItsResultAndNoCopyOfTheFile) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  };
+  Bytes eightBit(80000);  // ten seconds of 8-bit mono at 8 kHz: 1.8 MB converted
+  for (size_t i = 0; i < eightBit.size(); ++i) eightBit[i] = static_cast<uint8_t>(128 + 100 * std::sin(i * 0.05));
+  const Case cases[] = {
+      {"384k.wav", Wav16(Tone(384000 * 5, 2, 384000), 2, 384000)},    // 7.7 MB
+      {"six.wav", Wav16(Tone(48000 * 4, 6, 48000), 6, 48000)},         // 2.3 MB
+      {"eight-bit.wav", MakeWav(eightBit, 1, 8000, 8)},
+      {"long.mp3", EncodeMp3(Tone(MixerRate * 20, 2, MixerRate), 2, MixerRate)},  // 20 s: 3.5 MB decoded
+      {"cut.mp3", CutInHalf(EncodeMp3(Tone(MixerRate * 20, 2, MixerRate), 2, MixerRate))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Write(c.name, c.bytes);
+    int sound = -1;
+    int64_t kept = 0;
+    const int64_t peak = heap::Peak([&] { sound = LoadSoundFile(path.c_str(), 1, -1); }, &kept);
+    ASSERT_GT(sound, 0);
+    const int64_t result = MixerEffectFrames(sound) * MixerChannels * static_cast<int64_t>(sizeof(int16_t));
+    EXPECT_GT(peak, result);
+    EXPECT_LE(peak, result + (int64_t{1} << 20)) << "the result is " << result << " bytes, the file " << c.bytes.size();
+    EXPECT_LE(kept, result + (int64_t{1} << 17)) << "kept after loading; the result is " << result << " bytes";
+    AudioShutdown();
+  }
+}
+
+// An effect whose result would pass the cap is refused before anything of it
+// is converted: 128 MB of 16-bit stereo at 8 kHz would become 1.4 GB at the
+// mixer's rate.
+TEST_F(PlatformSound, AnEffectPastTheCapIsRefusedBeforeItIsConverted) {
+  Bytes head = MakeWav({}, 2, 8000, 16, 1, 128u << 20);
+  const std::string path = WriteSparse(dir_ / "long.wav", head, static_cast<int64_t>(head.size()) + (128 << 20));
+  int sound = 0;
+  const int64_t peak = heap::Peak([&] { sound = LoadSoundFile(path.c_str(), 1, -1); });
+  EXPECT_EQ(sound, -1);
+  EXPECT_LE(peak, int64_t{1} << 20);
+}
+
+// ---- what is refused before it is read ----------------------------------------------
+
+// A WAV of `size` bytes: a short effect, then a chunk of nothing that fills
+// the file up (chunks the reader does not know are skipped).
+Bytes WavHeadOfSize(const Samples& clip, int64_t size) {
+  Bytes b = Wav16(clip, 2, MixerRate);
+  const int64_t rest = size - static_cast<int64_t>(b.size()) - 8;
+  WriteLe32At(b, 4, static_cast<uint32_t>(size - 8));
+  PutTag(b, "junk");
+  Put32(b, static_cast<uint32_t>(rest));
+  return b;
+}
+
+// Every kind of sound file up to its size limit is loaded, and one byte more
+// is refused from its size alone: the part of the file past its sound is
+// never looked at, so the refusal costs nothing however large the file.
+TEST_F(PlatformSound, SoundFilesPastTheirKindsSizeLimitAreRefusedUnread) {
+  const Samples clip = Ramp(500);
+  const Bytes ogg = EncodeOgg(Tone(MixerRate / 2, 2, MixerRate), 2, MixerRate);
+  const Bytes mp3 = EncodeMp3(Tone(MixerRate / 2, 2, MixerRate), 2, MixerRate);
+  struct Case {
+    const char* name;
+    Bytes head;
+    int64_t size;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"largest.wav", WavHeadOfSize(clip, MaxWavFileBytes), MaxWavFileBytes, true},
+      {"too-large.wav", WavHeadOfSize(clip, MaxWavFileBytes + 1), MaxWavFileBytes + 1, false},
+      {"three-gigabytes.wav", WavHeadOfSize(clip, int64_t{3} << 30), int64_t{3} << 30, false},
+      {"too-large.ogg", ogg, MaxCompressedSoundFileBytes + 1, false},
+      {"too-large.mp3", mp3, MaxCompressedSoundFileBytes + 1, false},
+  };
+  EXPECT_EQ(MaxSoundFileBytes(SoundFileKind::Wav), MaxWavFileBytes);
+  EXPECT_EQ(MaxSoundFileBytes(SoundFileKind::OggVorbis), MaxCompressedSoundFileBytes);
+  EXPECT_EQ(MaxSoundFileBytes(SoundFileKind::Mp3), MaxCompressedSoundFileBytes);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.size) + " bytes");
+    const std::string path = WriteSparse(dir_ / c.name, c.head, c.size);
+    const int sound = LoadSoundFile(path.c_str(), 1, -1);
+    if (c.loads) {
+      ASSERT_GT(sound, 0);
+      EXPECT_EQ(MixerEffectFrames(sound), 500);
+    } else {
+      EXPECT_EQ(sound, -1);
+    }
+    fs::remove(path);
+  }
+  // The compressed kinds at their limit, with their sound at the start: loaded.
+  const std::string largestOgg = WriteSparse(dir_ / "largest.ogg", ogg, MaxCompressedSoundFileBytes);
+  EXPECT_GT(LoadSoundFile(largestOgg.c_str(), 1, -1), 0);
+}
+
+// A FIFO (or a link to one) where a sound should be is refused at once: it is
+// opened without waiting for a writer and is not a plain file. Should the
+// load wait all the same, the test opens the FIFO for writing after a while,
+// so the load ends and the test fails instead of hanging.
+TEST_F(PlatformSound, ASoundThatIsAFifoIsRefusedWithoutWaitingForAWriter) {
+  const std::string fifo = (dir_ / "music.ogg").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::string link = (dir_ / "link.wav").string();
+  fs::create_symlink(fifo, link);
+  for (const std::string& path : {fifo, link}) {
+    SCOPED_TRACE(path);
+    std::atomic<bool> released{false};
+    auto load = std::async(std::launch::async, [&path] { return LoadSoundFile(path.c_str(), 1, -1); });
+    if (load.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      released = true;
+      const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+      if (writer >= 0) ::close(writer);
+    }
+    EXPECT_EQ(load.get(), -1);
+    EXPECT_FALSE(released) << "the load waited on the FIFO until a writer came";
+  }
+}
+
+// ---- the rates and channel counts every kind takes ----------------------------------
+
+// Each kind loads a sound of 1 to 8 channels stored at 1,000 to 768,000 Hz,
+// and refuses one just outside.
+TEST_F(PlatformSound, EveryKindTakesTheSameRatesAndChannelCounts) {
+  struct Case {
+    bool music;
+    int channels, rate;
+    bool loads;
+  };
+  const Case cases[] = {
+      {false, 1, LowestSoundRate - 1, false}, {false, 1, LowestSoundRate, true},
+      {false, 2, HighestSoundRate, true},     {false, 2, HighestSoundRate + 1, false},
+      {false, 8, 48000, true},                {false, 9, 48000, false},
+      {true, 1, LowestSoundRate - 1, false},  {true, 1, LowestSoundRate, true},
+      {true, 2, HighestSoundRate, true},      {true, 2, HighestSoundRate + 1, false},
+      {true, 8, 48000, true},                 {true, 9, 48000, false},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.music ? "Ogg" : "WAV") + ", " + std::to_string(c.channels) +
+                             " channels at " + std::to_string(c.rate) + " Hz";
+    SCOPED_TRACE(what);
+    // A tenth of a second of sound at 48 kHz, stored as it is (WAV) or with
+    // the rate named in the header (Ogg).
+    const Samples tone = Tone(4800, c.channels, 48000);
+    const Bytes bytes = c.music ? EncodeOgg(tone, c.channels, 48000, c.rate) : Wav16(tone, c.channels, c.rate);
+    const int sound = LoadSoundFile(Write(c.music ? "bounds.ogg" : "bounds.wav", bytes).c_str(), 1, -1);
+    EXPECT_EQ(sound > 0, c.loads);
+    if (sound > 0) {
+      bool lengthRight = false;
+      const Samples out = PlayOnceToItsEnd(sound, ConvertedLength(4800, c.rate), &lengthRight);
+      EXPECT_TRUE(lengthRight);
+      EXPECT_FALSE(AllZero(out));
+    }
+    AudioShutdown();
+  }
+}
+
+// ---- the environment changes nothing ---------------------------------------------------
+
+// What sound_probe (TINDRELLE_SOUND_PROBE) gives for a piece in an
+// environment: the frames the mixer plays, and the threads it ran at its end.
+struct ProbeRun {
+  Bytes frames;
+  int threads = -1;
+};
+
+ProbeRun RunSoundProbe(const std::string& environment, const std::string& piece, const fs::path& dir) {
+  fs::create_directories(dir);
+  const std::string frames = (dir / "probe.raw").string(), said = (dir / "probe.txt").string();
+  const std::string command = "env " + environment + " '" + TINDRELLE_SOUND_PROBE + "' '" + piece + "' '" +
+                              frames + "' > '" + said + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  ProbeRun run;
+  std::ifstream in(frames, std::ios::binary);
+  run.frames.assign(std::istreambuf_iterator<char>(in), {});
+  std::ifstream(said) >> run.threads;
+  return run;
+}
+
+// libsoxr reads settings of its own from the environment (SOXR_*), and would
+// take them over the platform's: SOXR_NUM_THREADS=0 starts a pool of threads
+// for work done in the audio callback, and the others change the frames it
+// gives. A 48 kHz piece plays the same frames on the same one thread with
+// every one of them set.
+TEST_F(PlatformSound, SoxrSettingsInTheEnvironmentChangeNothing) {
+  const std::string piece = Write("48k.ogg", EncodeOgg(Tone(48000, 2, 48000), 2, 48000));
+  const std::string clean =
+      "-u SOXR_NUM_THREADS -u SOXR_USE_SIMD -u SOXR_USE_SIMD32 -u SOXR_USE_SIMD64 -u SOXR_MIN_DFT_SIZE "
+      "-u SOXR_LARGE_DFT_SIZE -u SOXR_COEF_INTERP -u SOXR_COEFS_SIZE -u SOXR_STRICT_BUF -u SOXR_NOSMALLINTOPT "
+      "-u SOXR_TRACE";
+  const std::string set =
+      "SOXR_NUM_THREADS=0 OMP_NUM_THREADS=4 SOXR_USE_SIMD=0 SOXR_USE_SIMD32=0 SOXR_MIN_DFT_SIZE=12 "
+      "SOXR_COEF_INTERP=2 SOXR_LARGE_DFT_SIZE=20 SOXR_COEFS_SIZE=1 SOXR_STRICT_BUF=1 SOXR_NOSMALLINTOPT=1";
+  const ProbeRun plain = RunSoundProbe(clean, piece, dir_ / "plain");
+  const ProbeRun withSettings = RunSoundProbe(set, piece, dir_ / "set");
+  ASSERT_GE(plain.frames.size(), static_cast<size_t>(MixerRate) * 4) << "a second of the mixer's stereo";
+  EXPECT_EQ(plain.threads, 1);
+  EXPECT_EQ(withSettings.threads, plain.threads);
+  EXPECT_TRUE(withSettings.frames == plain.frames) << "the frames differ";
+}
+
+// ---- more than two channels -----------------------------------------------------------
+
+// How loud a channel is heard on each side, by its speaker, as a share of
+// how loud the front left is on the left: front left on the left only, front
+// right on the right only; a centre on both sides alike, 3 dB down; a side or
+// rear left on the left only, 3 dB down, mirrored for the right; the rear
+// centre on both sides, 6 dB down; the LFE not at all.
+struct Heard {
+  double left, right;
+};
+constexpr Heard L{1, 0}, R{0, 1}, C{0.7071, 0.7071}, SL{0.7071, 0}, SR{0, 0.7071}, RC{0.5, 0.5}, LFE{0, 0};
+
+struct Layout {
+  const char* name;
+  bool music;     // Ogg Vorbis, else WAV
+  uint32_t mask;  // a WAV's channel mask, 0 for none
+  std::vector<Heard> channels;
+};
+
+// The left and right level (RMS) of the middle half of the output.
+std::pair<double, double> SideLevels(const Samples& out) {
+  const size_t frames = out.size() / 2;
+  double l = 0, r = 0;
+  for (size_t i = frames / 4; i < frames * 3 / 4; ++i) {
+    l += static_cast<double>(out[i * 2]) * out[i * 2];
+    r += static_cast<double>(out[i * 2 + 1]) * out[i * 2 + 1];
+  }
+  const double n = static_cast<double>(frames / 2);
+  return {std::sqrt(l / n), std::sqrt(r / n)};
+}
+
+// A 48 kHz piece with one channel sounding at a time, for every layout of
+// three to eight channels Ogg Vorbis names, and WAV's with and without a
+// channel mask: each channel is heard where its speaker is, within 2 % of
+// the front left's level.
+TEST_F(PlatformSound, EachChannelOfASurroundPieceIsHeardOnItsOwnSide) {
+  const Layout layouts[] = {
+      {"Vorbis 3.0", true, 0, {L, C, R}},
+      {"Vorbis quad", true, 0, {L, R, SL, SR}},
+      {"Vorbis 5.0", true, 0, {L, C, R, SL, SR}},
+      {"Vorbis 5.1", true, 0, {L, C, R, SL, SR, LFE}},
+      {"Vorbis 6.1", true, 0, {L, C, R, SL, SR, RC, LFE}},
+      {"Vorbis 7.1", true, 0, {L, C, R, SL, SR, SL, SR, LFE}},
+      {"WAV 3.0", false, 0, {L, R, C}},
+      {"WAV quad", false, 0, {L, R, SL, SR}},
+      {"WAV 5.0", false, 0, {L, R, C, SL, SR}},
+      {"WAV 5.1", false, 0, {L, R, C, LFE, SL, SR}},
+      {"WAV 6.1", false, 0, {L, R, C, LFE, RC, SL, SR}},
+      {"WAV 7.1", false, 0, {L, R, C, LFE, SL, SR, SL, SR}},
+      {"WAV 2.1 by its mask", false, 0x1 | 0x2 | 0x8, {L, R, LFE}},
+      {"WAV 3.1 by its mask", false, 0x1 | 0x2 | 0x4 | 0x8, {L, R, C, LFE}},
+      {"WAV 5.1 (side) by its mask", false, 0x1 | 0x2 | 0x4 | 0x8 | 0x200 | 0x400, {L, R, C, LFE, SL, SR}},
+      {"WAV 3 channels, a mask of 2", false, 0x1 | 0x2, {L, R, C}},
+  };
+  const int Rate = 48000, Frames = Rate / 2;
+  for (const Layout& layout : layouts) {
+    const int channels = static_cast<int>(layout.channels.size());
+    double front = 0;  // the front left's level on the left
+    for (int lit = 0; lit < channels; ++lit) {
+      SCOPED_TRACE(std::string(layout.name) + ", channel " + std::to_string(lit + 1));
+      Samples piece(static_cast<size_t>(Frames) * channels, 0);
+      for (int i = 0; i < Frames; ++i)
+        piece[static_cast<size_t>(i) * channels + lit] =
+            static_cast<int16_t>(std::lround(16384 * std::sin(2 * M_PI * 1000.0 * i / Rate)));
+      const Bytes bytes = layout.music ? EncodeOgg(piece, channels, Rate)
+                          : layout.mask ? MakeWavWithMask(piece, channels, Rate, layout.mask)
+                                        : Wav16(piece, channels, Rate);
+      const int sound = LoadSoundFile(Write(layout.music ? "lit.ogg" : "lit.wav", bytes).c_str(), 1, -1);
+      ASSERT_GT(sound, 0);
+      StartSound(sound, PlayOnce, 1);
+      const auto [left, right] = SideLevels(Pull(static_cast<int>(ConvertedLength(Frames, Rate))));
+      if (lit == 0) {
+        front = left;
+        ASSERT_GT(front, 1000.0) << "the front left is heard";  // the tone's RMS is 11,585
+      }
+      const Heard& want = layout.channels[lit];
+      EXPECT_NEAR(left / front, want.left, 0.02) << "left " << left << ", right " << right;
+      EXPECT_NEAR(right / front, want.right, 0.02) << "left " << left << ", right " << right;
+      AudioShutdown();
+    }
+  }
+}
+
 // ---- with a device -----------------------------------------------------------------
 
 TEST_F(PlatformSound, RunsWithTheDummyDeviceWhileTheGameThreadCallsIn) {
@@ -1187,3 +1601,19 @@ TEST_F(PlatformSound, RunsWithTheDummyDeviceWhileTheGameThreadCallsIn) {
 }
 
 }  // namespace
+
+// Every block of the test program's operator new is counted (see heap).
+void* operator new(size_t n) {
+  void* p = heap::Malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+void* operator new[](size_t n) { return operator new(n); }
+void* operator new(size_t n, const std::nothrow_t&) noexcept { return heap::Malloc(n ? n : 1); }
+void* operator new[](size_t n, const std::nothrow_t& tag) noexcept { return operator new(n, tag); }
+void operator delete(void* p) noexcept { heap::Free(p); }
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, size_t) noexcept { operator delete(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delete(p); }
