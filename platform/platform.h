@@ -44,9 +44,10 @@ int SelectDrawTarget(int target);
 // pixels as the picture in one texture would: drawn at its own size
 // (plain, mirrored, a part, turned by 0, an unmirrored quad on its own
 // rectangle) it is the same exact copy; scaled, turned or distorted it is
-// drawn in pieces that meet without a gap, each sampled on its own, so a
-// pixel may show its neighbour in the picture and an outline may lie a pixel
-// or two over.
+// drawn in pieces that meet with neither a gap nor an overlap (no pixel
+// inside is left out or blended twice, whatever the tiles' size), each
+// sampled on its own, so a pixel may show its neighbour in the picture and
+// an outline may lie a pixel or two over.
 int LoadImageFile(const char* path, int flags);
 // Writes the size of a valid handle; writes nothing and answers -1 otherwise.
 int QueryImageSize(int image, int* width, int* height);
