@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "platform/harness.h"
 #include "platform/platform.h"
 #include "tests/support/huge_stretches.h"
+#include "tests/support/saved_variable.h"
 
 namespace {
 
@@ -1592,6 +1594,70 @@ TEST_F(TileTest, TiledPiecesMeetWithNeitherAGapNorAnOverlap) {
     }
     EXPECT_EQ(failing, 0) << sweep.name << ": " << failing << " of " << draws << " draws do not meet exactly";
     for (int h : tiled) ReleaseImage(h);
+  }
+}
+
+// ---- the environment changes nothing drawn ---------------------------------------
+
+// Variables a player's environment may hold that SDL would take over what the
+// game asks, each of which would change what a draw shows (smoothing
+// stretched and turned pictures).
+struct EnvironmentCase {
+  const char* name;
+  const char* value;
+};
+const EnvironmentCase DrawingVariables[] = {
+    {"SDL_RENDER_SCALE_QUALITY", "linear"},
+    {"SDL_RENDER_SCALE_QUALITY", "best"},
+    {"SDL_RENDER_SCALE_QUALITY", "1"},
+};
+
+// How many colours the screen `px` shows.
+size_t Levels(const std::vector<uint8_t>& px) {
+  std::vector<uint32_t> seen;
+  for (int i = 0; i < W * H; ++i) seen.push_back(px[i * 4] << 16 | px[i * 4 + 1] << 8 | px[i * 4 + 2]);
+  std::sort(seen.begin(), seen.end());
+  return static_cast<size_t>(std::unique(seen.begin(), seen.end()) - seen.begin());
+}
+
+// A platform started under any of those variables draws the very same
+// screens as one started without: a black and a white pixel stretched over
+// the screen stay two colours, and the smooth picture scaled, turned and
+// distorted, in one texture and in tiles, draws the same pixels.
+TEST_F(TileTest, TheEnvironmentChangesNothingDrawn) {
+  const std::string pair = (dir_ / "pair.png").string(), smooth = (dir_ / "smooth.png").string();
+  ASSERT_TRUE(WritePng(pair, 2, 1, {0, 0, 0, 255, 255, 255, 255, 255}));
+  ASSERT_TRUE(WritePng(smooth, SmoothW, SmoothH, SmoothPicture()));
+  // The screens of the draws, on the platform as it was started.
+  const auto drawAll = [&] {
+    std::vector<std::vector<uint8_t>> screens;
+    const int two = LoadLimited(pair, 0, false);
+    ClearDrawTarget();
+    EXPECT_EQ(DrawImageStretchedInt(0, 0, W, H, two, 0), 0);
+    screens.push_back(Screen());
+    for (const int picture : {LoadLimited(smooth, 0, false), LoadLimited(smooth, TileSide, false)}) {
+      for (const DrawCase& c : DrawCases) {
+        if (c.fit == Fit::Scaled) screens.push_back(DrawOnNoise(noise_, c, DrawStates[1], picture, 1));
+      }
+    }
+    return screens;
+  };
+  const auto want = drawAll();
+  EXPECT_EQ(Levels(want[0]), 2u);
+  for (const EnvironmentCase& e : DrawingVariables) {
+    SCOPED_TRACE(std::string(e.name) + "=" + e.value);
+    SavedVariable variable(e.name);
+    variable.Set(e.value);
+    ShutdownPlatform();
+    SetHeadless(true);
+    ASSERT_EQ(InitPlatform(), 0);
+    noise_ = Load("noise.png");
+    const auto got = drawAll();
+    EXPECT_EQ(Levels(got[0]), 2u) << "a black and a white pixel stretched over the screen";
+    for (size_t i = 0; i < want.size(); ++i) {
+      std::string first;
+      EXPECT_EQ(Differing(got[i], want[i], first), 0) << "draw " << i << ", first at " << first;
+    }
   }
 }
 
