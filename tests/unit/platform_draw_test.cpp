@@ -19,6 +19,7 @@
 #include "platform/platform.h"
 #include "tests/support/huge_stretches.h"
 #include "tests/support/saved_variable.h"
+#include "tests/support/veil_seams.h"
 
 namespace {
 
@@ -1391,157 +1392,13 @@ TEST_F(TileTest, EveryDrawOfATiledPictureMatchesThePictureInOneTexture) {
 
 // ---- tile pieces that meet exactly --------------------------------------------------
 
-// A veil: one colour at half opacity, odd-sized so that the last tiles of a
-// row and a column are of other sizes. Drawn blended on black, a pixel drawn
-// once shows one value, a pixel drawn twice a brighter one, and a pixel left
-// out stays black, whatever the sampler picks.
-constexpr int VeilW = 203, VeilH = 147;
-const Rgba VeilColour{240, 200, 120, 128};
-
-// A small deterministic generator for the sweeps (the same draws on every
-// machine and library).
-class Seeded {
- public:
-  explicit Seeded(uint32_t seed) : state_(seed) {}
-  // A number in [lo, hi).
-  double Between(double lo, double hi) {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 17;
-    state_ ^= state_ << 5;
-    return lo + (hi - lo) * (state_ / 4294967296.0);
-  }
-
- private:
-  uint32_t state_;
-};
-
-// One turned or distorted draw of the sweeps.
-struct SeamDraw {
-  bool quad;
-  float cx, cy;        // turned: the centre
-  double scale, angle;
-  int mirror;
-  float corners[8];    // quad: where the top-left, top-right, bottom-right, bottom-left go
-};
-
-// `n` turned draws about the screen's middle: any angle, scaled 0.6 to 2.2
-// times, mirrored or not.
-std::vector<SeamDraw> TurnedDraws(uint32_t seed, int n) {
-  Seeded g(seed);
-  std::vector<SeamDraw> draws;
-  for (int i = 0; i < n; ++i) {
-    SeamDraw d{};
-    d.cx = static_cast<float>(g.Between(280, 360));
-    d.cy = static_cast<float>(g.Between(210, 270));
-    d.scale = g.Between(0.6, 2.2);
-    d.angle = g.Between(-M_PI, M_PI);
-    d.mirror = g.Between(0, 1) < 0.5 ? 0 : 1;
-    draws.push_back(d);
-  }
-  return draws;
-}
-
-// `n` distorted quads: the veil's rectangle scaled, turned any way, each
-// corner moved by up to 50 pixels, at fractional positions; only quads whose
-// two triangles (top-left, top-right, bottom-right and top-left,
-// bottom-right, bottom-left) do not fold over each other.
-std::vector<SeamDraw> DistortedQuads(uint32_t seed, int n) {
-  Seeded g(seed);
-  std::vector<SeamDraw> draws;
-  while (static_cast<int>(draws.size()) < n) {
-    SeamDraw d{};
-    d.quad = true;
-    const double cx = g.Between(280, 360), cy = g.Between(210, 270), scale = g.Between(0.6, 1.8);
-    const double angle = g.Between(-M_PI, M_PI), c = std::cos(angle), s = std::sin(angle);
-    const double xs[4] = {-0.5, 0.5, 0.5, -0.5}, ys[4] = {-0.5, -0.5, 0.5, 0.5};
-    for (int k = 0; k < 4; ++k) {
-      const double x = xs[k] * VeilW * scale + g.Between(-50, 50), y = ys[k] * VeilH * scale + g.Between(-50, 50);
-      d.corners[2 * k] = static_cast<float>(cx + x * c - y * s);
-      d.corners[2 * k + 1] = static_cast<float>(cy + x * s + y * c);
-    }
-    const float* p = d.corners;
-    const auto turn = [p](int a, int b, int q) {
-      return (p[2 * b] - p[2 * a]) * (p[2 * q + 1] - p[2 * a + 1]) -
-             (p[2 * b + 1] - p[2 * a + 1]) * (p[2 * q] - p[2 * a]);
-    };
-    // Both triangles turning the same way, neither nearly flat.
-    const float first = turn(0, 1, 2), second = turn(0, 2, 3);
-    if (first * second > 0 && std::fabs(first) > 2000 && std::fabs(second) > 2000) draws.push_back(d);
-  }
-  return draws;
-}
-
 // The screen after drawing the veil `image` by `d`, blended, on black.
-std::vector<uint8_t> DrawVeil(int image, const SeamDraw& d) {
+std::vector<uint8_t> DrawVeil(int image, const veil::SeamDraw& d) {
   ClearDrawTarget();
-  if (d.quad) {
-    const float* p = d.corners;
-    EXPECT_EQ(DrawImageQuad(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], image, 1), 0);
-  } else {
-    EXPECT_EQ(DrawImageRotated(d.cx, d.cy, d.scale, d.angle, image, 1, d.mirror), 0);
-  }
+  EXPECT_EQ(veil::Perform(image, d), 0);
   std::vector<uint8_t> px(W * H * 4);
   EXPECT_TRUE(ReadDrawTarget(px.data(), W, H));
   return px;
-}
-
-// How a pixel of a veil's draw was covered.
-enum class Cover { None, Once, Other };
-
-// What the draw left at pixel i: black, the veil drawn once (`once`, within
-// 3 for the other blending of a turned picture in one texture), or anything
-// else (drawn twice).
-Cover CoverAt(const std::vector<uint8_t>& px, int i, const Rgba& once) {
-  const uint8_t* p = &px[i * 4];
-  if (p[0] == 0 && p[1] == 0 && p[2] == 0) return Cover::None;
-  for (int k = 0; k < 3; ++k) {
-    if (std::abs(p[k] - once[k]) > 3) return Cover::Other;
-  }
-  return Cover::Once;
-}
-
-// Whether some pixel within two of (x, y) is covered as `c` in `px`.
-bool Within2(const std::vector<uint8_t>& px, int x, int y, const Rgba& once, Cover c) {
-  for (int dy = -2; dy <= 2; ++dy) {
-    for (int dx = -2; dx <= 2; ++dx) {
-      const int nx = x + dx, ny = y + dy;
-      if (nx >= 0 && ny >= 0 && nx < W && ny < H && CoverAt(px, ny * W + nx, once) == c) return true;
-    }
-  }
-  return false;
-}
-
-// Where a tiled draw `got` of the veil covers the screen otherwise than the
-// draw `want` of the veil in one texture: pixels drawn more than once,
-// pixels `want` covers that `got` leaves out (a crack), and pixels `got`
-// covers far from anything `want` covers. Both outlines may lie up to two
-// pixels apart (the picture in one texture is turned by another sampler).
-struct Seams {
-  int twice = 0, gaps = 0, strays = 0;
-  std::string first;
-  int Count() const { return twice + gaps + strays; }
-};
-Seams SeamsOf(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want, const Rgba& once) {
-  Seams seams;
-  for (int i = 0; i < W * H; ++i) {
-    const int x = i % W, y = i / W;
-    const Cover g = CoverAt(got, i, once), w = CoverAt(want, i, once);
-    const char* what = nullptr;
-    if (g == Cover::Other) {
-      ++seams.twice;
-      what = "drawn twice";
-    } else if (g == Cover::None && w == Cover::Once && !Within2(want, x, y, once, Cover::None)) {
-      ++seams.gaps;
-      what = "left out";
-    } else if (g == Cover::Once && w == Cover::None && !Within2(want, x, y, once, Cover::Once)) {
-      ++seams.strays;
-      what = "drawn outside";
-    }
-    if (what != nullptr && seams.first.empty()) {
-      seams.first = std::string(what) + " at (" + std::to_string(x) + "," + std::to_string(y) + ")";
-    }
-  }
-  return seams;
 }
 
 // Turned and distorted draws of the veil held in tiles of every side from 7
@@ -1551,17 +1408,17 @@ Seams SeamsOf(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want,
 // triangles of a quad included.
 TEST_F(TileTest, TiledPiecesMeetWithNeitherAGapNorAnOverlap) {
   const std::string veil = (dir_ / "veil.png").string();
-  ASSERT_TRUE(WritePng(veil, VeilW, VeilH, Solid(VeilW, VeilH, VeilColour)));
+  ASSERT_TRUE(WritePng(veil, veil::VeilW, veil::VeilH, Solid(veil::VeilW, veil::VeilH, veil::VeilColour)));
   const int one = LoadLimited(veil, 0, false);
   struct Sweep {
     const char* name;
-    std::vector<SeamDraw> draws;
+    std::vector<veil::SeamDraw> draws;
     int firstSide, lastSide;  // tile sides, each draw in every one
   };
   const Sweep sweeps[] = {
-      {"turned", TurnedDraws(11, 13), 7, 50},
-      {"distorted quads", DistortedQuads(23, 300), TileSide, TileSide},
-      {"distorted quads, other tile sides", DistortedQuads(37, 8), 7, 50},
+      {"turned", veil::TurnedDraws(11, 13), 7, 50},
+      {"distorted quads", veil::DistortedQuads(23, 300), TileSide, TileSide},
+      {"distorted quads, other tile sides", veil::DistortedQuads(37, 8), 7, 50},
   };
   for (const Sweep& sweep : sweeps) {
     std::vector<int> tiled;
@@ -1571,19 +1428,17 @@ TEST_F(TileTest, TiledPiecesMeetWithNeitherAGapNorAnOverlap) {
     }
     int failing = 0, draws = 0;
     for (size_t k = 0; k < sweep.draws.size(); ++k) {
-      const SeamDraw& d = sweep.draws[k];
+      const veil::SeamDraw& d = sweep.draws[k];
       const auto want = DrawVeil(one, d);
       // The veil drawn once, taken where the draw surely covers the screen.
-      const float* p = d.corners;
-      const int mx = d.quad ? static_cast<int>((p[0] + p[2] + p[4] + p[6]) / 4) : static_cast<int>(d.cx);
-      const int my = d.quad ? static_cast<int>((p[1] + p[3] + p[5] + p[7]) / 4) : static_cast<int>(d.cy);
-      const Rgba once = PixelOf(want, W, mx, my);
-      ASSERT_NE(CoverAt(want, my * W + mx, once), Cover::None) << sweep.name << " draw " << k;
+      const int middle = veil::MiddleOf(d);
+      const Rgba once = PixelOf(want, W, middle % W, middle / W);
+      ASSERT_NE(veil::CoverAt(want, middle, once), veil::Cover::None) << sweep.name << " draw " << k;
       // In one texture nothing is drawn twice: what the tiles are held to.
-      ASSERT_EQ(SeamsOf(want, want, once).twice, 0) << sweep.name << " draw " << k;
+      ASSERT_EQ(veil::SeamsOf(want, want, once).twice, 0) << sweep.name << " draw " << k;
       for (size_t t = 0; t < tiled.size(); ++t) {
         ++draws;
-        const Seams seams = SeamsOf(DrawVeil(tiled[t], d), want, once);
+        const veil::Seams seams = veil::SeamsOf(DrawVeil(tiled[t], d), want, once);
         if (seams.Count() == 0) continue;
         if (++failing <= 5) {
           ADD_FAILURE() << sweep.name << " draw " << k << " in tiles of " << sweep.firstSide + t << ": " << seams.twice
