@@ -3,6 +3,7 @@
 // headless draw test and the window test, which hold a picture in tiles to
 // the same picture in one texture.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -98,26 +99,29 @@ inline std::vector<SeamDraw> DistortedQuads(uint32_t seed, int n) {
 }
 
 // How a pixel of a veil's draw was covered.
-enum class Cover { None, Once, Other };
+enum class Cover : uint8_t { None, Once, Other };
 
-// What the draw left at pixel i: black, the veil drawn once (`once`, within
-// 3 for the other blending of a turned picture in one texture), or anything
-// else (drawn twice).
-inline Cover CoverAt(const std::vector<uint8_t>& px, int i, const Colour& once) {
-  const uint8_t* p = &px[i * 4];
-  if (p[0] == 0 && p[1] == 0 && p[2] == 0) return Cover::None;
-  for (int k = 0; k < 3; ++k) {
-    if (std::abs(p[k] - once[k]) > 3) return Cover::Other;
+// What a draw left at each pixel of the screen `px`, into `cover`: black,
+// the veil drawn once (`once`, within 3 for the other blending of a turned
+// picture in one texture), or anything else (drawn twice).
+inline void CoverOf(const std::vector<uint8_t>& px, const Colour& once, std::vector<Cover>& cover) {
+  cover.resize(static_cast<size_t>(ScreenW) * ScreenH);
+  for (size_t i = 0; i < cover.size(); ++i) {
+    const uint8_t* p = &px[i * 4];
+    if (p[0] == 0 && p[1] == 0 && p[2] == 0) {
+      cover[i] = Cover::None;
+    } else {
+      const bool near = std::abs(p[0] - once[0]) <= 3 && std::abs(p[1] - once[1]) <= 3 && std::abs(p[2] - once[2]) <= 3;
+      cover[i] = near ? Cover::Once : Cover::Other;
+    }
   }
-  return Cover::Once;
 }
 
-// Whether some pixel within two of (x, y) is covered as `c` in `px`.
-inline bool Within2(const std::vector<uint8_t>& px, int x, int y, const Colour& once, Cover c) {
-  for (int dy = -2; dy <= 2; ++dy) {
-    for (int dx = -2; dx <= 2; ++dx) {
-      const int nx = x + dx, ny = y + dy;
-      if (nx >= 0 && ny >= 0 && nx < ScreenW && ny < ScreenH && CoverAt(px, ny * ScreenW + nx, once) == c) return true;
+// Whether some pixel within two of (x, y) is covered as `c`.
+inline bool Within2(const std::vector<Cover>& cover, int x, int y, Cover c) {
+  for (int ny = std::max(y - 2, 0); ny <= std::min(y + 2, ScreenH - 1); ++ny) {
+    for (int nx = std::max(x - 2, 0); nx <= std::min(x + 2, ScreenW - 1); ++nx) {
+      if (cover[static_cast<size_t>(ny) * ScreenW + nx] == c) return true;
     }
   }
   return false;
@@ -133,19 +137,19 @@ struct Seams {
   std::string first;
   int Count() const { return twice + gaps + strays; }
 };
-inline Seams SeamsOf(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want, const Colour& once) {
+inline Seams SeamsOf(const std::vector<Cover>& got, const std::vector<Cover>& want) {
   Seams seams;
-  for (int i = 0; i < ScreenW * ScreenH; ++i) {
-    const int x = i % ScreenW, y = i / ScreenW;
-    const Cover g = CoverAt(got, i, once), w = CoverAt(want, i, once);
+  for (size_t i = 0; i < got.size(); ++i) {
+    if (got[i] == want[i] && got[i] != Cover::Other) continue;
+    const int x = static_cast<int>(i % ScreenW), y = static_cast<int>(i / ScreenW);
     const char* what = nullptr;
-    if (g == Cover::Other) {
+    if (got[i] == Cover::Other) {
       ++seams.twice;
       what = "drawn twice";
-    } else if (g == Cover::None && w == Cover::Once && !Within2(want, x, y, once, Cover::None)) {
+    } else if (got[i] == Cover::None && want[i] == Cover::Once && !Within2(want, x, y, Cover::None)) {
       ++seams.gaps;
       what = "left out";
-    } else if (g == Cover::Once && w == Cover::None && !Within2(want, x, y, once, Cover::Once)) {
+    } else if (got[i] == Cover::Once && want[i] == Cover::None && !Within2(want, x, y, Cover::Once)) {
       ++seams.strays;
       what = "drawn outside";
     }

@@ -1392,13 +1392,14 @@ TEST_F(TileTest, EveryDrawOfATiledPictureMatchesThePictureInOneTexture) {
 
 // ---- tile pieces that meet exactly --------------------------------------------------
 
-// The screen after drawing the veil `image` by `d`, blended, on black.
-std::vector<uint8_t> DrawVeil(int image, const veil::SeamDraw& d) {
+// Draws the veil `image` by `d`, blended, on black, and reads the screen
+// into `screen` (kept from draw to draw: a fresh screen each time would cost
+// the sanitizer build more than the draws).
+void DrawVeil(int image, const veil::SeamDraw& d, std::vector<uint8_t>& screen) {
   ClearDrawTarget();
   EXPECT_EQ(veil::Perform(image, d), 0);
-  std::vector<uint8_t> px(W * H * 4);
-  EXPECT_TRUE(ReadDrawTarget(px.data(), W, H));
-  return px;
+  screen.resize(W * H * 4);
+  EXPECT_TRUE(ReadDrawTarget(screen.data(), W, H));
 }
 
 // Turned and distorted draws of the veil held in tiles of every side from 7
@@ -1427,18 +1428,23 @@ TEST_F(TileTest, TiledPiecesMeetWithNeitherAGapNorAnOverlap) {
       ASSERT_LE(LargestTextureSide(tiled.back()), side);
     }
     int failing = 0, draws = 0;
+    std::vector<uint8_t> screen;
+    std::vector<veil::Cover> want, got;
     for (size_t k = 0; k < sweep.draws.size(); ++k) {
       const veil::SeamDraw& d = sweep.draws[k];
-      const auto want = DrawVeil(one, d);
+      DrawVeil(one, d, screen);
       // The veil drawn once, taken where the draw surely covers the screen.
       const int middle = veil::MiddleOf(d);
-      const Rgba once = PixelOf(want, W, middle % W, middle / W);
-      ASSERT_NE(veil::CoverAt(want, middle, once), veil::Cover::None) << sweep.name << " draw " << k;
+      const Rgba once = PixelOf(screen, W, middle % W, middle / W);
+      veil::CoverOf(screen, once, want);
+      ASSERT_EQ(want[middle], veil::Cover::Once) << sweep.name << " draw " << k;
       // In one texture nothing is drawn twice: what the tiles are held to.
-      ASSERT_EQ(veil::SeamsOf(want, want, once).twice, 0) << sweep.name << " draw " << k;
+      ASSERT_EQ(veil::SeamsOf(want, want).twice, 0) << sweep.name << " draw " << k;
       for (size_t t = 0; t < tiled.size(); ++t) {
         ++draws;
-        const veil::Seams seams = veil::SeamsOf(DrawVeil(tiled[t], d), want, once);
+        DrawVeil(tiled[t], d, screen);
+        veil::CoverOf(screen, once, got);
+        const veil::Seams seams = veil::SeamsOf(got, want);
         if (seams.Count() == 0) continue;
         if (++failing <= 5) {
           ADD_FAILURE() << sweep.name << " draw " << k << " in tiles of " << sweep.firstSide + t << ": " << seams.twice

@@ -315,19 +315,22 @@ int TiledSeams(bool headless, const std::string& folder, const std::vector<veil:
     ShutdownPlatform();
     return -1;
   }
-  std::vector<uint8_t> want(static_cast<size_t>(W) * H * 4), got(want.size());
+  std::vector<uint8_t> drawn(static_cast<size_t>(W) * H * 4), got(drawn.size());
+  std::vector<veil::Cover> want, gotCover;
   int failing = 0;
   for (size_t k = 0; k < draws.size(); ++k) {
     ClearDrawTarget();
     veil::Perform(one, draws[k]);
-    ReadDrawTarget(want.data(), W, H);
-    const uint8_t* middle = &want[static_cast<size_t>(veil::MiddleOf(draws[k])) * 4];
+    ReadDrawTarget(drawn.data(), W, H);
+    const uint8_t* middle = &drawn[static_cast<size_t>(veil::MiddleOf(draws[k])) * 4];
     const veil::Colour once{middle[0], middle[1], middle[2], 255};
+    veil::CoverOf(drawn, once, want);
     for (size_t t = 0; t < tiled.size(); ++t) {
       ClearDrawTarget();
       veil::Perform(tiled[t], draws[k]);
       ReadDrawTarget(got.data(), W, H);
-      const veil::Seams seams = veil::SeamsOf(got, want, once);
+      veil::CoverOf(got, once, gotCover);
+      const veil::Seams seams = veil::SeamsOf(gotCover, want);
       if (seams.Count() != 0 && ++failing <= 5) {
         std::printf("%s: %s %zu in tiles of %d: %d pixels blended twice, %d left out, %d drawn outside; the first %s\n",
                     headless ? "headless" : "window", draws[k].quad ? "quad" : "turned draw", k, sides[t],
