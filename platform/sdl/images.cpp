@@ -361,33 +361,15 @@ double TwiceArea(const SDL_FPoint& p, const SDL_FPoint& q, const SDL_FPoint& r) 
 
 // The triangles of a piece whose n (at most five) corners `v` were rounded
 // to whole pixels on their own, as indices into `v`: a fan from the first
-// corner whose triangles all turn the way the piece does (rounding may have
-// bent the piece in at a corner, and a fan from elsewhere would then lay one
-// triangle over the others), leaving out triangles with no area. The number
-// of indices written (0: the piece covers nothing).
+// corner, leaving out triangles with no area (they cover no pixel). The
+// number of indices written (0: the piece covers nothing).
 int FanOfPiece(const SDL_Vertex* v, int n, int indices[9]) {
-  double area = 0.0;
-  for (int i = 1; i + 1 < n; ++i) area += TwiceArea(v[0].position, v[i].position, v[i + 1].position);
-  if (area == 0.0) return 0;
-  int apex = 0;
-  for (int a = 0; a < n; ++a) {
-    bool turnsAlike = true;
-    for (int i = 1; i + 1 < n && turnsAlike; ++i) {
-      const double t = TwiceArea(v[a].position, v[(a + i) % n].position, v[(a + i + 1) % n].position);
-      turnsAlike = t * area >= 0.0;
-    }
-    if (turnsAlike) {
-      apex = a;
-      break;
-    }
-  }
   int count = 0;
   for (int i = 1; i + 1 < n; ++i) {
-    const int p = (apex + i) % n, q = (apex + i + 1) % n;
-    if (TwiceArea(v[apex].position, v[p].position, v[q].position) == 0.0) continue;
-    indices[count++] = apex;
-    indices[count++] = p;
-    indices[count++] = q;
+    if (TwiceArea(v[0].position, v[i].position, v[i + 1].position) == 0.0) continue;
+    indices[count++] = 0;
+    indices[count++] = i;
+    indices[count++] = i + 1;
   }
   return count;
 }
@@ -496,11 +478,12 @@ SDL_Texture* Assembly(SDL_Renderer* r) {
 // Draws a tiled w x h picture with its corners top-left, top-right,
 // bottom-right and bottom-left at `corners` as one texture would be drawn,
 // its colours times `colour` (the tint and the opacity), overwriting what
-// is below (`mode` none) or blended on it. Pieces rounded to whole pixels on
-// their own may still lie a pixel over each other where a tile's edge runs
-// nearly along the diagonal; a blended draw puts them together on a
-// transparent screen first, each overwriting the other there, and blends
-// that onto the screen once, so that no pixel is blended twice.
+// is below (`mode` none) or blended on it. Pieces whose corners are rounded
+// to whole pixels on their own may still lie a pixel over each other (where
+// a tile's edge runs nearly along the diagonal, or rounding bends a piece
+// in); a blended draw puts them together on a transparent screen first,
+// each overwriting the other there, and blends that onto the screen once,
+// so that no pixel is blended twice.
 void GeometryTiles(SDL_Renderer* r, const Tiles& tiles, int w, int h, const SDL_FPoint corners[4],
                    SDL_Color colour, SDL_BlendMode mode) {
   SDL_Rect box;
