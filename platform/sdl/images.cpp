@@ -346,7 +346,6 @@ class QuadMapping {
                       static_cast<float>(WholePixel((1.0 - t) * a.y + t * c.y))};
   }
 
-
  private:
   int w_, h_;
   const SDL_FPoint* corners_;
