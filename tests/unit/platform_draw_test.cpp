@@ -1402,11 +1402,12 @@ void DrawVeil(int image, const veil::SeamDraw& d, std::vector<uint8_t>& screen) 
   EXPECT_TRUE(ReadDrawTarget(screen.data(), W, H));
 }
 
-// Turned and distorted draws of the veil held in tiles of every side from 7
-// to 50 pixels cover every pixel the veil in one texture covers, each once:
-// no piece is drawn over another (a doubled piece or a line along a seam
-// blended twice) and none leaves a crack, on the diagonal between the two
-// triangles of a quad included.
+// Turned and distorted draws of the veil held in tiles (turned: of every side
+// from 7 to 50 pixels; 300 distorted quads in tiles of 32, and a few in every
+// side from 7 to 50) cover every pixel the veil in one texture covers, each
+// once: no piece is drawn over another (a doubled piece or a line along a
+// seam blended twice) and none leaves a crack, on the diagonal between the
+// two triangles of a quad included.
 TEST_F(TileTest, TiledPiecesMeetWithNeitherAGapNorAnOverlap) {
   const std::string veil = (dir_ / "veil.png").string();
   ASSERT_TRUE(WritePng(veil, veil::VeilW, veil::VeilH, Solid(veil::VeilW, veil::VeilH, veil::VeilColour)));
