@@ -17,7 +17,11 @@ int SetWindowIconResource(int resourceId);
 int SetWindowCaption(const char* caption);
 
 // Opens the window, the renderer and the audio device. 0, or -1 when the
-// platform cannot start.
+// platform cannot start. The SDL settings it makes for what is drawn (no
+// smoothing, a full screen letterboxed) and for the window (a full-screen
+// window minimised on focus loss unless SetRunWhenInactive) are kept
+// whatever SDL's environment variables say; the variables choosing the video
+// driver, the renderer and the audio driver are taken.
 int InitPlatform();
 // Why the last InitPlatform answered -1, for the program's message; empty
 // when it did not fail.
@@ -44,9 +48,10 @@ int SelectDrawTarget(int target);
 // pixels as the picture in one texture would: drawn at its own size
 // (plain, mirrored, a part, turned by 0, an unmirrored quad on its own
 // rectangle) it is the same exact copy; scaled, turned or distorted it is
-// drawn in pieces that meet without a gap, each sampled on its own, so a
-// pixel may show its neighbour in the picture and an outline may lie a pixel
-// or two over.
+// drawn in pieces that meet with neither a gap nor an overlap (no pixel
+// inside is left out or blended twice, whatever the tiles' size), each
+// sampled on its own, so a pixel may show its neighbour in the picture and
+// an outline may lie a pixel or two over.
 int LoadImageFile(const char* path, int flags);
 // Writes the size of a valid handle; writes nothing and answers -1 otherwise.
 int QueryImageSize(int image, int* width, int* height);
@@ -69,8 +74,9 @@ int ReleaseImage(int image);
 // the screen first, ending on the same edges). At any fraction a picture
 // drawn at its own size and unturned (plain, mirrored, a part, turned by 0,
 // an unmirrored quad on its own rectangle) is then an exact copy of its
-// pixels; how a scaled, turned or distorted picture is sampled is left to the
-// renderer and may differ between the window and headless.
+// pixels; how a scaled, turned or distorted picture is sampled (each screen
+// pixel one pixel of the picture, never smoothed) is left to the renderer and
+// may differ between the window and headless.
 
 // mode 0: plain drawing; mode 1: alpha blending at opacity param (0..255,
 // values above 255 clamp to 255, below 0 to 0) on top of the image's alpha.

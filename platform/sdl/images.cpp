@@ -14,8 +14,10 @@
 //   the first such draw; most pictures are never drawn that way.
 // A picture wider or taller than the renderer's largest texture (8192 or 4096
 // on many graphics cards) is held as a grid of tiles each within it, and every
-// draw draws each tile where its part of the picture goes. A picture that
-// fits is one texture, drawn with one call as before.
+// draw draws each tile where its part of the picture goes; a blended turned or
+// distorted draw puts the tiles together on a screen-sized texture first and
+// blends that once. A picture that fits is one texture, drawn with one call as
+// before.
 #include <SDL.h>
 #include <stdlib.h>
 
@@ -242,11 +244,16 @@ SDL_FRect OnWholePixels(const Edges& e) {
                    static_cast<float>(WholePixel(e.bottom) - top)};
 }
 
+// How a draw with the transparency flag `transparent` puts its pixels on
+// the screen in the drawing state selected: overwriting, or blended.
+SDL_BlendMode ModeFor(int transparent) {
+  return transparent == 0 && blendMode == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+}
+
 // Sets the blend settings of a draw on `t`, explicitly every time (textures
 // keep whatever the previous draw left).
 void PrepareTexture(SDL_Texture* t, int transparent) {
-  SDL_BlendMode mode = transparent == 0 && blendMode == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
-  SDL_SetTextureBlendMode(t, mode);
+  SDL_SetTextureBlendMode(t, ModeFor(transparent));
   SDL_SetTextureAlphaMod(t, static_cast<Uint8>(blendMode == 1 ? blendOpacity : 255));
   SDL_SetTextureColorMod(t, tintR, tintG, tintB);
 }
@@ -293,65 +300,213 @@ void CopyTiles(SDL_Renderer* r, const Tiles& tiles, const SDL_Rect& src, const E
   }
 }
 
-// Draws a tiled w x h picture with its corners top-left, top-right,
+// Where the points of a w x h picture go on the screen when its corners
+// top-left, top-right, bottom-right and bottom-left go to `corners`, mapped
+// as two triangles (0, 1, 2) and (0, 2, 3) as one texture would be, each
+// point rounded down to a whole pixel. A point that pieces of a tiled draw
+// share (a corner of the tile grid, or where a tile's edge crosses the
+// diagonal between the triangles) is worked out by one formula of the point
+// alone, whichever piece asks: neighbouring pieces meet on the very same
+// pixels, with neither a crack nor a line drawn twice between them.
+class QuadMapping {
+ public:
+  QuadMapping(int w, int h, const SDL_FPoint corners[4]) : w_(w), h_(h), corners_(corners) {}
+
+  // Which side of the diagonal from the top-left to the bottom-right corner
+  // the picture point (x, y) lies on: above 0 in the first triangle, below 0
+  // in the second, 0 on the diagonal. Exact: tile corners are whole pixels.
+  long long Side(int x, int y) const {
+    return static_cast<long long>(x) * h_ - static_cast<long long>(y) * w_;
+  }
+
+  // The corner (x, y) of a tile, by the mapping of the triangle it lies in
+  // (by the diagonal's own when it lies on it).
+  SDL_FPoint Corner(int x, int y) const {
+    const long long side = Side(x, y);
+    if (side == 0) return OnDiagonal(static_cast<double>(x) / w_);
+    const double u = static_cast<double>(x) / w_, v = static_cast<double>(y) / h_;
+    const SDL_FPoint& a = corners_[0];
+    const SDL_FPoint& c = corners_[2];
+    // First: u runs from corner 0 to 1 and v from 1 to 2; second: u from 3
+    // to 2 and v from 0 to 3.
+    const SDL_FPoint& b = side > 0 ? corners_[1] : corners_[3];
+    const double ux = side > 0 ? b.x - a.x : c.x - b.x, uy = side > 0 ? b.y - a.y : c.y - b.y;
+    const double vx = side > 0 ? c.x - b.x : b.x - a.x, vy = side > 0 ? c.y - b.y : b.y - a.y;
+    return SDL_FPoint{static_cast<float>(WholePixel(a.x + u * ux + v * vx)),
+                      static_cast<float>(WholePixel(a.y + u * uy + v * vy))};
+  }
+
+  // The point of the diagonal a fraction t of the way from the top-left
+  // corner to the bottom-right one (t = x / w = y / h: the same number
+  // however the point was found), exactly those corners at 0 and 1.
+  SDL_FPoint OnDiagonal(double t) const {
+    const SDL_FPoint& a = corners_[0];
+    const SDL_FPoint& c = corners_[2];
+    return SDL_FPoint{static_cast<float>(WholePixel((1.0 - t) * a.x + t * c.x)),
+                      static_cast<float>(WholePixel((1.0 - t) * a.y + t * c.y))};
+  }
+
+ private:
+  int w_, h_;
+  const SDL_FPoint* corners_;
+};
+
+// Twice the area a triangle of screen points covers (0: none, all three on
+// one line).
+double TwiceArea(const SDL_FPoint& p, const SDL_FPoint& q, const SDL_FPoint& r) {
+  return (static_cast<double>(q.x) - p.x) * (static_cast<double>(r.y) - p.y) -
+         (static_cast<double>(q.y) - p.y) * (static_cast<double>(r.x) - p.x);
+}
+
+// The triangles of a piece whose n (at most five) corners `v` were rounded
+// to whole pixels on their own, as indices into `v`: a fan from the first
+// corner, leaving out triangles with no area (they cover no pixel). The
+// number of indices written (0: the piece covers nothing).
+int FanOfPiece(const SDL_Vertex* v, int n, int indices[9]) {
+  int count = 0;
+  for (int i = 1; i + 1 < n; ++i) {
+    if (TwiceArea(v[0].position, v[i].position, v[i + 1].position) == 0.0) continue;
+    indices[count++] = 0;
+    indices[count++] = i;
+    indices[count++] = i + 1;
+  }
+  return count;
+}
+
+// The triangles of a tile's pieces, each with corners of its own: the
+// software renderer takes two triangles that share two corners for a
+// rectangle when their corners line up, and draws that rectangle whole.
+struct TilePieces {
+  SDL_Texture* texture;
+  std::vector<SDL_Vertex> corners;  // three a triangle
+};
+
+// The pieces of a tiled w x h picture with its corners top-left, top-right,
 // bottom-right and bottom-left at `corners`, as two triangles (0, 1, 2) and
 // (0, 2, 3) as one texture would be: each tile's share of each triangle goes
 // through that triangle's mapping, so the seams between tiles land where the
-// picture's pixels meet. The caller sets the tiles' blend mode.
-void GeometryTiles(SDL_Renderer* r, const Tiles& tiles, int w, int h, const SDL_FPoint corners[4],
-                   SDL_Color colour) {
-  struct Point {
-    double x, y;  // in picture pixels
-  };
-  // Which side of the diagonal from the top-left to the bottom-right corner a
-  // point lies on: >= 0 in the first triangle, <= 0 in the second.
-  const auto side = [w, h](const Point& p) { return p.x * h - p.y * w; };
-  const auto onScreen = [&](const Point& p, bool first) {
-    const double u = p.x / w, v = p.y / h;
-    const SDL_FPoint& a = corners[0];
-    const SDL_FPoint& b = first ? corners[1] : corners[3];
-    const SDL_FPoint& c = corners[2];
-    // First: u runs from corner 0 to 1 and v from 1 to 2; second: u from 3
-    // to 2 and v from 0 to 3.
-    const double ux = first ? b.x - a.x : c.x - b.x, uy = first ? b.y - a.y : c.y - b.y;
-    const double vx = first ? c.x - b.x : b.x - a.x, vy = first ? c.y - b.y : b.y - a.y;
-    return SDL_FPoint{static_cast<float>(WholePixel(a.x + u * ux + v * vx)),
-                      static_cast<float>(WholePixel(a.y + u * uy + v * vy))};
-  };
+// picture's pixels meet. A piece's triangle that rounds to no area is left
+// out (it covers no pixel). `box` becomes the screen's part of the box
+// around them (empty when none).
+std::vector<TilePieces> CutIntoPieces(const Tiles& tiles, int w, int h, const SDL_FPoint corners[4],
+                                      SDL_Color colour, SDL_Rect& box) {
+  const QuadMapping map(w, h, corners);
+  std::vector<TilePieces> pieces;
+  float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
   for (const Tile& tile : tiles) {
-    const double x0 = tile.at.x, y0 = tile.at.y, x1 = x0 + tile.at.w, y1 = y0 + tile.at.h;
-    const Point box[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-    for (const bool first : {true, false}) {
-      // The tile's rectangle cut by the diagonal: at most five corners.
-      Point kept[5];
+    const int x0 = tile.at.x, y0 = tile.at.y, x1 = x0 + tile.at.w, y1 = y0 + tile.at.h;
+    const SDL_Point tileBox[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    TilePieces made{tile.texture, {}};
+    for (const int sign : {1, -1}) {
+      // The tile's rectangle cut by the diagonal: at most five corners, in
+      // picture pixels and on the screen.
+      SDL_Vertex v[5];
       int n = 0;
+      const auto keep = [&](double x, double y, SDL_FPoint screen) {
+        v[n].position = screen;
+        v[n].color = colour;
+        v[n].tex_coord = SDL_FPoint{static_cast<float>((x - x0) / tile.at.w), static_cast<float>((y - y0) / tile.at.h)};
+        ++n;
+      };
       for (int i = 0; i < 4; ++i) {
-        const Point& p = box[i];
-        const Point& q = box[(i + 1) % 4];
-        const double sp = first ? side(p) : -side(p), sq = first ? side(q) : -side(q);
-        if (sp >= 0) kept[n++] = p;
+        const SDL_Point& p = tileBox[i];
+        const SDL_Point& q = tileBox[(i + 1) % 4];
+        const long long sp = sign * map.Side(p.x, p.y), sq = sign * map.Side(q.x, q.y);
+        if (sp >= 0) keep(p.x, p.y, map.Corner(p.x, p.y));
         if ((sp > 0 && sq < 0) || (sp < 0 && sq > 0)) {
-          // Where the edge crosses the diagonal, worked out from its ends in
-          // one order so that the neighbouring tile gets the same point.
-          const bool forward = p.x < q.x || (p.x == q.x && p.y < q.y);
-          const Point& e0 = forward ? p : q;
-          const Point& e1 = forward ? q : p;
-          const double t = side(e0) / (side(e0) - side(e1));
-          kept[n++] = Point{e0.x + t * (e1.x - e0.x), e0.y + t * (e1.y - e0.y)};
+          // Where the edge crosses the diagonal: on a column line x = X at
+          // X / w of the way along it, on a row line y = Y at Y / h.
+          if (p.x == q.x) {
+            keep(p.x, static_cast<double>(p.x) * h / w, map.OnDiagonal(static_cast<double>(p.x) / w));
+          } else {
+            keep(static_cast<double>(p.y) * w / h, p.y, map.OnDiagonal(static_cast<double>(p.y) / h));
+          }
         }
       }
-      if (n < 3) continue;
-      SDL_Vertex v[5];
-      for (int i = 0; i < n; ++i) {
-        v[i].position = onScreen(kept[i], first);
-        v[i].color = colour;
-        v[i].tex_coord = SDL_FPoint{static_cast<float>((kept[i].x - x0) / tile.at.w),
-                                    static_cast<float>((kept[i].y - y0) / tile.at.h)};
+      int fan[9];
+      const int count = FanOfPiece(v, n, fan);
+      for (int i = 0; i < count; ++i) {
+        const SDL_FPoint& at = v[fan[i]].position;
+        left = std::min(left, at.x);
+        top = std::min(top, at.y);
+        right = std::max(right, at.x);
+        bottom = std::max(bottom, at.y);
+        made.corners.push_back(v[fan[i]]);
       }
-      const int indices[9] = {0, 1, 2, 0, 2, 3, 0, 3, 4};
-      SDL_RenderGeometry(r, tile.texture, v, n, indices, 3 * (n - 2));
     }
+    if (!made.corners.empty()) pieces.push_back(std::move(made));
   }
+  // The pixels whose centres the triangles may cover, within the screen.
+  const float screenW = static_cast<float>(backend::ScreenWidth()), screenH = static_cast<float>(backend::ScreenHeight());
+  left = std::max(left, 0.0f);
+  top = std::max(top, 0.0f);
+  right = std::min(right, screenW);
+  bottom = std::min(bottom, screenH);
+  box = left < right && top < bottom ? SDL_Rect{static_cast<int>(left), static_cast<int>(top),
+                                                static_cast<int>(right - left), static_cast<int>(bottom - top)}
+                                     : SDL_Rect{0, 0, 0, 0};
+  return pieces;
+}
+
+// Draws the pieces, each tile's texture in the blend mode `mode` with the
+// colour its corners carry.
+void DrawPieces(SDL_Renderer* r, const std::vector<TilePieces>& pieces, SDL_BlendMode mode) {
+  std::vector<int> order;
+  for (const TilePieces& p : pieces) {
+    SDL_SetTextureBlendMode(p.texture, mode);
+    SDL_SetTextureAlphaMod(p.texture, 255);
+    SDL_SetTextureColorMod(p.texture, 255, 255, 255);
+    const int count = static_cast<int>(p.corners.size());
+    while (static_cast<int>(order.size()) < count) order.push_back(static_cast<int>(order.size()));
+    SDL_RenderGeometry(r, p.texture, p.corners.data(), count, order.data(), count);
+  }
+}
+
+// A texture the size of the screen that the pieces of a blended tiled draw
+// are put together on (made on the first such draw; null when it cannot be).
+SDL_Texture* assembly = nullptr;
+
+SDL_Texture* Assembly(SDL_Renderer* r) {
+  if (assembly == nullptr) {
+    assembly = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, backend::ScreenWidth(),
+                                 backend::ScreenHeight());
+  }
+  return assembly;
+}
+
+// Draws a tiled w x h picture with its corners top-left, top-right,
+// bottom-right and bottom-left at `corners` as one texture would be drawn,
+// its colours times `colour` (the tint and the opacity), overwriting what
+// is below (`mode` none) or blended on it. Pieces whose corners are rounded
+// to whole pixels on their own may still lie a pixel over each other (where
+// a tile's edge runs nearly along the diagonal, or rounding bends a piece
+// in); a blended draw puts them together on a transparent screen first,
+// each overwriting the other there, and blends that onto the screen once,
+// so that no pixel is blended twice.
+void GeometryTiles(SDL_Renderer* r, const Tiles& tiles, int w, int h, const SDL_FPoint corners[4],
+                   SDL_Color colour, SDL_BlendMode mode) {
+  SDL_Rect box;
+  const std::vector<TilePieces> pieces = CutIntoPieces(tiles, w, h, corners, colour, box);
+  if (box.w <= 0 || box.h <= 0) return;
+  SDL_Texture* target = SDL_GetRenderTarget(r);
+  SDL_Texture* together = mode == SDL_BLENDMODE_NONE ? nullptr : Assembly(r);
+  if (together == nullptr || SDL_SetRenderTarget(r, together) != 0) {
+    DrawPieces(r, pieces, mode);
+    return;
+  }
+  Uint8 red, green, blue, alpha;
+  SDL_BlendMode drawMode;
+  SDL_GetRenderDrawColor(r, &red, &green, &blue, &alpha);
+  SDL_GetRenderDrawBlendMode(r, &drawMode);
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
+  SDL_RenderFillRect(r, &box);
+  DrawPieces(r, pieces, SDL_BLENDMODE_NONE);
+  SDL_SetRenderTarget(r, target);
+  SDL_SetRenderDrawColor(r, red, green, blue, alpha);
+  SDL_SetRenderDrawBlendMode(r, drawMode);
+  SDL_SetTextureBlendMode(together, mode);
+  SDL_RenderCopy(r, together, &box, &box);
 }
 
 // Draws a tiled picture between the edges `dst` turned by `degrees`
@@ -374,12 +529,7 @@ void TurnTiles(SDL_Renderer* r, const Tiles& tiles, int w, int h, const SDL_FRec
   // The vertex colour carries the tint and the opacity (geometry ignores the
   // texture's mods).
   const SDL_Color colour{tintR, tintG, tintB, static_cast<Uint8>(blendMode == 1 ? blendOpacity : 255)};
-  for (const Tile& tile : tiles) {
-    PrepareTexture(tile.texture, transparent);
-    SDL_SetTextureAlphaMod(tile.texture, 255);
-    SDL_SetTextureColorMod(tile.texture, 255, 255, 255);
-  }
-  GeometryTiles(r, tiles, w, h, corners, colour);
+  GeometryTiles(r, tiles, w, h, corners, colour, ModeFor(transparent));
 }
 
 // Draws the source rectangle `src` of an image (null: all of it) between the
@@ -464,6 +614,8 @@ namespace backend {
 void ReleaseAllImages() {
   for (Image& im : images) FreeImage(im);
   images.clear();
+  if (assembly != nullptr) SDL_DestroyTexture(assembly);
+  assembly = nullptr;
   blendMode = 0;
   blendOpacity = 255;
   blendParam = 0;
@@ -711,7 +863,7 @@ int DrawImageQuad(float x1, float y1, float x2, float y2, float x3, float y3, fl
               SDL_FLIP_NONE, 1);
   } else if (!tiles.empty()) {
     const SDL_FPoint corners[4] = {v[0].position, v[1].position, v[2].position, v[3].position};
-    GeometryTiles(r, tiles, im->width, im->height, corners, colour);
+    GeometryTiles(r, tiles, im->width, im->height, corners, colour, SDL_BLENDMODE_BLEND);
   }
   return 0;
 }

@@ -221,9 +221,19 @@ int InitPlatform() {
   } else {
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
   }
+  // The game's own hints, over whatever the environment says (SDL takes an
+  // environment variable over a hint of normal priority): the game's
+  // settings and what it draws are the same for every player. The video and
+  // audio drivers stay the environment's choice.
   // Keep running (and keep the window) while another window has the focus.
-  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, settings.keepRunningInactive ? "0" : "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHintWithPriority(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, settings.keepRunningInactive ? "0" : "1",
+                          SDL_HINT_OVERRIDE);
+  // Stretched, scaled and turned pictures are not smoothed: each screen pixel
+  // shows one pixel of the picture, and pictures held in tiles show no seam.
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, "nearest", SDL_HINT_OVERRIDE);
+  // Fullscreen shows the whole 640x480 picture, with bars where the display's
+  // shape differs, rather than cutting its edges off.
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_LOGICAL_SIZE_MODE, "letterbox", SDL_HINT_OVERRIDE);
   startError.clear();
   int started;
   {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,8 @@
 #include "platform/harness.h"
 #include "platform/platform.h"
 #include "tests/support/huge_stretches.h"
+#include "tests/support/saved_variable.h"
+#include "tests/support/veil_seams.h"
 
 namespace {
 
@@ -1384,6 +1387,139 @@ TEST_F(TileTest, EveryDrawOfATiledPictureMatchesThePictureInOneTexture) {
     const long long oneHeld = HeldImageBytes();
     EXPECT_EQ(bothHeld - oneHeld, oneHeld - before) << p.name;
     ReleaseImage(one);
+  }
+}
+
+// ---- tile pieces that meet exactly --------------------------------------------------
+
+// Draws the veil `image` by `d`, blended, on black, and reads the screen
+// into `screen` (kept from draw to draw: a fresh screen each time would cost
+// the sanitizer build more than the draws).
+void DrawVeil(int image, const veil::SeamDraw& d, std::vector<uint8_t>& screen) {
+  ClearDrawTarget();
+  EXPECT_EQ(veil::Perform(image, d), 0);
+  screen.resize(W * H * 4);
+  EXPECT_TRUE(ReadDrawTarget(screen.data(), W, H));
+}
+
+// Turned and distorted draws of the veil held in tiles (turned: of every side
+// from 7 to 50 pixels; 300 distorted quads in tiles of 32, and a few in every
+// side from 7 to 50) cover every pixel the veil in one texture covers, each
+// once: no piece is drawn over another (a doubled piece or a line along a
+// seam blended twice) and none leaves a crack, on the diagonal between the
+// two triangles of a quad included.
+TEST_F(TileTest, TiledPiecesMeetWithNeitherAGapNorAnOverlap) {
+  const std::string veil = (dir_ / "veil.png").string();
+  ASSERT_TRUE(WritePng(veil, veil::VeilW, veil::VeilH, Solid(veil::VeilW, veil::VeilH, veil::VeilColour)));
+  const int one = LoadLimited(veil, 0, false);
+  struct Sweep {
+    const char* name;
+    std::vector<veil::SeamDraw> draws;
+    int firstSide, lastSide;  // tile sides, each draw in every one
+  };
+  const Sweep sweeps[] = {
+      {"turned", veil::TurnedDraws(11, 13), 7, 50},
+      {"distorted quads", veil::DistortedQuads(23, 300), TileSide, TileSide},
+      {"distorted quads, other tile sides", veil::DistortedQuads(37, 8), 7, 50},
+  };
+  for (const Sweep& sweep : sweeps) {
+    std::vector<int> tiled;
+    for (int side = sweep.firstSide; side <= sweep.lastSide; ++side) {
+      tiled.push_back(LoadLimited(veil, side, false));
+      ASSERT_LE(LargestTextureSide(tiled.back()), side);
+    }
+    int failing = 0, draws = 0;
+    std::vector<uint8_t> screen;
+    std::vector<veil::Cover> want, got;
+    for (size_t k = 0; k < sweep.draws.size(); ++k) {
+      const veil::SeamDraw& d = sweep.draws[k];
+      DrawVeil(one, d, screen);
+      // The veil drawn once, taken where the draw surely covers the screen.
+      const int middle = veil::MiddleOf(d);
+      const Rgba once = PixelOf(screen, W, middle % W, middle / W);
+      veil::CoverOf(screen, once, want);
+      ASSERT_EQ(want[middle], veil::Cover::Once) << sweep.name << " draw " << k;
+      // In one texture nothing is drawn twice: what the tiles are held to.
+      ASSERT_EQ(veil::SeamsOf(want, want).twice, 0) << sweep.name << " draw " << k;
+      for (size_t t = 0; t < tiled.size(); ++t) {
+        ++draws;
+        DrawVeil(tiled[t], d, screen);
+        veil::CoverOf(screen, once, got);
+        const veil::Seams seams = veil::SeamsOf(got, want);
+        if (seams.Count() == 0) continue;
+        if (++failing <= 5) {
+          ADD_FAILURE() << sweep.name << " draw " << k << " in tiles of " << sweep.firstSide + t << ": " << seams.twice
+                        << " pixels drawn twice, " << seams.gaps << " left out, " << seams.strays
+                        << " drawn outside; the first " << seams.first;
+        }
+      }
+    }
+    EXPECT_EQ(failing, 0) << sweep.name << ": " << failing << " of " << draws << " draws do not meet exactly";
+    for (int h : tiled) ReleaseImage(h);
+  }
+}
+
+// ---- the environment changes nothing drawn ---------------------------------------
+
+// Variables a player's environment may hold that SDL would take over what the
+// game asks, each of which would change what a draw shows (smoothing
+// stretched and turned pictures).
+struct EnvironmentCase {
+  const char* name;
+  const char* value;
+};
+const EnvironmentCase DrawingVariables[] = {
+    {"SDL_RENDER_SCALE_QUALITY", "linear"},
+    {"SDL_RENDER_SCALE_QUALITY", "best"},
+    {"SDL_RENDER_SCALE_QUALITY", "1"},
+};
+
+// How many colours the screen `px` shows.
+size_t Levels(const std::vector<uint8_t>& px) {
+  std::vector<uint32_t> seen;
+  for (int i = 0; i < W * H; ++i) seen.push_back(px[i * 4] << 16 | px[i * 4 + 1] << 8 | px[i * 4 + 2]);
+  std::sort(seen.begin(), seen.end());
+  return static_cast<size_t>(std::unique(seen.begin(), seen.end()) - seen.begin());
+}
+
+// A platform started under any of those variables draws the very same
+// screens as one started without: a black and a white pixel stretched over
+// the screen stay two colours, and the smooth picture scaled, turned and
+// distorted, in one texture and in tiles, draws the same pixels.
+TEST_F(TileTest, TheEnvironmentChangesNothingDrawn) {
+  const std::string pair = (dir_ / "pair.png").string(), smooth = (dir_ / "smooth.png").string();
+  ASSERT_TRUE(WritePng(pair, 2, 1, {0, 0, 0, 255, 255, 255, 255, 255}));
+  ASSERT_TRUE(WritePng(smooth, SmoothW, SmoothH, SmoothPicture()));
+  // The screens of the draws, on the platform as it was started.
+  const auto drawAll = [&] {
+    std::vector<std::vector<uint8_t>> screens;
+    const int two = LoadLimited(pair, 0, false);
+    ClearDrawTarget();
+    EXPECT_EQ(DrawImageStretchedInt(0, 0, W, H, two, 0), 0);
+    screens.push_back(Screen());
+    for (const int picture : {LoadLimited(smooth, 0, false), LoadLimited(smooth, TileSide, false)}) {
+      for (const DrawCase& c : DrawCases) {
+        if (c.fit == Fit::Scaled) screens.push_back(DrawOnNoise(noise_, c, DrawStates[1], picture, 1));
+      }
+    }
+    return screens;
+  };
+  const auto want = drawAll();
+  EXPECT_EQ(Levels(want[0]), 2u);
+  for (const EnvironmentCase& e : DrawingVariables) {
+    SCOPED_TRACE(std::string(e.name) + "=" + e.value);
+    SavedVariable variable(e.name);
+    variable.Set(e.value);
+    ShutdownPlatform();
+    SetHeadless(true);
+    ASSERT_EQ(InitPlatform(), 0);
+    noise_ = Load("noise.png");
+    const auto got = drawAll();
+    EXPECT_EQ(Levels(got[0]), 2u) << "a black and a white pixel stretched over the screen";
+    for (size_t i = 0; i < want.size(); ++i) {
+      std::string first;
+      EXPECT_EQ(Differing(got[i], want[i], first), 0) << "draw " << i << ", first at " << first;
+    }
   }
 }
 

@@ -4,41 +4,13 @@
 // as its one line.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "platform/harness.h"
 #include "platform/platform.h"
+#include "tests/support/saved_variable.h"
 
 namespace {
-
-// An environment variable as it was, put back when the test ends.
-class SavedVariable {
- public:
-  explicit SavedVariable(const char* name) : name_(name) {
-    if (const char* value = std::getenv(name)) value_ = value;
-  }
-  ~SavedVariable() {
-    if (value_) {
-      setenv(name_, value_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  // Sets the variable, or unsets it for a null value.
-  void Set(const char* value) const {
-    if (value) {
-      setenv(name_, value, 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> value_;
-};
 
 struct NoDisplayCase {
   const char* name;

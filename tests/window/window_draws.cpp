@@ -6,7 +6,9 @@
 // thousands of pixels, over the screen or ending on it, and checks that each
 // covers exactly the screen's part of its rectangle in both. Then does both
 // again with the renderer's largest texture taken as a few pixels (the
-// pictures held in tiles), expecting the very same screens.
+// pictures held in tiles), expecting the very same screens. Last, turns and
+// distorts a half-opaque picture held in small tiles and checks in both that
+// its pieces meet exactly: no pixel blended twice, none left out.
 // Usage: window_draws FOLDER (with DISPLAY set; the pictures are written
 // there). Exit 0 when both screens match; 1 with the draws that do not; 77
 // when the window draws in software too (nothing to compare).
@@ -24,6 +26,7 @@
 #include "platform/harness.h"
 #include "platform/platform.h"
 #include "tests/support/huge_stretches.h"
+#include "tests/support/veil_seams.h"
 
 namespace {
 
@@ -290,6 +293,55 @@ int StretchesOffTheirEdges(bool headless, int tileSide, const std::string& folde
   return off;
 }
 
+// ---- turned and distorted pictures held in tiles ----------------------------
+
+// Draws each of `draws` of the veil in `folder` in one texture and held in
+// tiles of each of `sides`, on a fresh platform, and answers how many tiled
+// draws blend a pixel twice, leave out one the picture in one texture covers,
+// or cover one far from it; -1 when the platform or a picture did not start.
+int TiledSeams(bool headless, const std::string& folder, const std::vector<veil::SeamDraw>& draws,
+               const std::vector<int>& sides) {
+  SetHeadless(headless);
+  if (InitPlatform() != 0) return -1;
+  const std::string path = folder + "/veil.png";
+  const int one = LoadImageFile(path.c_str(), 0);
+  std::vector<int> tiled;
+  for (const int side : sides) {
+    SetTextureSideLimit(side);
+    tiled.push_back(LoadImageFile(path.c_str(), 0));
+  }
+  SetTextureSideLimit(0);
+  if (one <= 0 || std::count_if(tiled.begin(), tiled.end(), [](int h) { return h <= 0; }) > 0) {
+    ShutdownPlatform();
+    return -1;
+  }
+  std::vector<uint8_t> drawn(static_cast<size_t>(W) * H * 4), got(drawn.size());
+  std::vector<veil::Cover> want, gotCover;
+  int failing = 0;
+  for (size_t k = 0; k < draws.size(); ++k) {
+    ClearDrawTarget();
+    veil::Perform(one, draws[k]);
+    ReadDrawTarget(drawn.data(), W, H);
+    const uint8_t* middle = &drawn[static_cast<size_t>(veil::MiddleOf(draws[k])) * 4];
+    const veil::Colour once{middle[0], middle[1], middle[2], 255};
+    veil::CoverOf(drawn, once, want);
+    for (size_t t = 0; t < tiled.size(); ++t) {
+      ClearDrawTarget();
+      veil::Perform(tiled[t], draws[k]);
+      ReadDrawTarget(got.data(), W, H);
+      veil::CoverOf(got, once, gotCover);
+      const veil::Seams seams = veil::SeamsOf(gotCover, want);
+      if (seams.Count() != 0 && ++failing <= 5) {
+        std::printf("%s: %s %zu in tiles of %d: %d pixels blended twice, %d left out, %d drawn outside; the first %s\n",
+                    headless ? "headless" : "window", draws[k].quad ? "quad" : "turned draw", k, sides[t],
+                    seams.twice, seams.gaps, seams.strays, seams.first.c_str());
+      }
+    }
+  }
+  ShutdownPlatform();
+  return failing;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -348,8 +400,25 @@ int main(int argc, char** argv) {
   const int tiledHarnessOff = StretchesOffTheirEdges(true, 1000, folder, backgrounds, stretches);
   std::printf("window, tiled: %d of %zu huge stretches off their edges\n", tiledWindowOff, stretchDraws);
   std::printf("headless, tiled: %d of %zu huge stretches off their edges\n", tiledHarnessOff, stretchDraws);
+
+  // A half-opaque picture of one colour turned and distorted, held in tiles
+  // of a few pixels, odd ones among them.
+  Picture veilPicture{"veil.png", veil::VeilW, veil::VeilH,
+                      std::vector<uint8_t>(static_cast<size_t>(veil::VeilW) * veil::VeilH * 4)};
+  for (size_t i = 0; i < veilPicture.rgba.size(); ++i) veilPicture.rgba[i] = static_cast<uint8_t>(veil::VeilColour[i % 4]);
+  if (!WritePng(folder + "/" + veilPicture.file, veilPicture)) return 2;
+  std::vector<veil::SeamDraw> seamDraws = veil::TurnedDraws(5, 6);
+  for (const veil::SeamDraw& d : veil::DistortedQuads(7, 6)) seamDraws.push_back(d);
+  const std::vector<int> sides = {7, 11, 13};
+  const int windowSeams = TiledSeams(false, folder, seamDraws, sides);
+  const int harnessSeams = TiledSeams(true, folder, seamDraws, sides);
+  const size_t seamDrawCount = seamDraws.size() * sides.size();
+  std::printf("window: %d of %zu turned and distorted tiled draws do not meet exactly\n", windowSeams, seamDrawCount);
+  std::printf("headless: %d of %zu turned and distorted tiled draws do not meet exactly\n", harnessSeams,
+              seamDrawCount);
   if (windowDiffers != 0 || harnessDiffers != 0 || apart != 0 || windowOff != 0 || harnessOff != 0 ||
-      tiledWindowDiffers != 0 || tiledHarnessDiffers != 0 || tiledWindowOff != 0 || tiledHarnessOff != 0) {
+      tiledWindowDiffers != 0 || tiledHarnessDiffers != 0 || tiledWindowOff != 0 || tiledHarnessOff != 0 ||
+      windowSeams != 0 || harnessSeams != 0) {
     return 1;
   }
   if (renderer == "software") {
