@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,17 +60,17 @@ bool DecidesPixels(const uint8_t* name) {
 }
 
 // Keeps of the PNG only its signature and the chunks that decide its pixels,
-// each whole (its CRC too) and in its order, up to IEND: libpng judges them
-// as it would have in the file, and never inflates or keeps a text chunk
-// (20 zTXt chunks of 7.9 MB each took 1.7 s and 160 MB). The first chunk
-// stays whatever it is, so a file that does not start with IHDR is refused
-// as before. false, and the bytes left as they were, when a chunk runs past
-// the end of the bytes (libpng would allocate what its length claims before
-// finding it missing) or there is no IEND.
+// each whole (its CRC too) and in its order, up to IEND, and of iCCP only
+// the first: libpng judges them as it would have in the file, and never
+// inflates or keeps a text chunk (20 zTXt chunks of 7.9 MB each took 1.7 s
+// and 160 MB). The first chunk stays whatever it is, so a file that does not
+// start with IHDR is refused as before. false when a chunk runs past the end
+// of the bytes (libpng would allocate what its length claims before finding
+// it missing) or there is no IEND.
 bool KeepChunksThatDecidePixels(std::vector<uint8_t>& bytes) {
   static const uint8_t signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
   if (bytes.size() < 8 || std::memcmp(bytes.data(), signature, 8) != 0) return false;
-  // Checked first, so a refused file is not changed.
+  // Every chunk fits before any is moved.
   size_t at = 8;
   for (;;) {
     if (at + 12 > bytes.size()) return false;
@@ -79,11 +80,15 @@ bool KeepChunksThatDecidePixels(std::vector<uint8_t>& bytes) {
     at += 12 + length;
   }
   size_t kept = 8;
+  bool profileKept = false;
   for (at = 8;;) {
     const uint8_t* chunk = bytes.data() + at;
     const size_t whole = 12 + ChunkLength(chunk);
     const bool end = std::memcmp(chunk + 4, "IEND", 4) == 0;
-    if (at == 8 || DecidesPixels(chunk + 4)) {
+    // A PNG has one iCCP at most; libpng inflated every one it met (100 of
+    // 7.9 MB each cost most of a second).
+    const bool laterProfile = std::memcmp(chunk + 4, "iCCP", 4) == 0 && std::exchange(profileKept, true);
+    if (at == 8 || (DecidesPixels(chunk + 4) && !laterProfile)) {
       if (kept != at) std::memmove(bytes.data() + kept, chunk, whole);
       kept += whole;
     }
