@@ -38,9 +38,11 @@ int SelectDrawTarget(int target);
 // ---- images ------------------------------------------------------------------
 
 // The largest picture that loads: no side above 16,384 pixels and no more
-// than 32 Mi pixels in all (8192 x 4096, or 5000 x 4000 and less; each
-// pixel costs 4 bytes while it loads and 4 more held as a texture, so the
-// largest costs 128 MB twice over). A larger one is not loaded.
+// than 32 Mi pixels in all (8192 x 4096, or 5000 x 4000 and less). A larger
+// one is not loaded. Each pixel is held as 4 bytes of texture (the largest
+// picture: 128 MB, and as much again for its opaque twin once drawn with
+// the transparency flag off), and while it loads 4 more bytes decoded, with
+// the file's own bytes.
 constexpr int MaxPictureSide = 16384;
 constexpr long long MaxPicturePixels = 32LL * 1024 * 1024;
 // The largest picture file read: 320 MiB, above what the largest picture
@@ -51,11 +53,12 @@ constexpr long long MaxPictureFileBytes = MaxPicturePixels * 8 + 64LL * 1024 * 1
 
 // Loads a PNG (with its alpha). flags: 0. The image handle, or -1.
 // Only the chunks that decide the pixels are read (the critical ones, tRNS,
-// gAMA, sRGB, iCCP, cHRM, sBIT): text, eXIf and other chunks cost nothing.
+// gAMA, sRGB, cHRM, sBIT, the first iCCP): text, eXIf and other chunks cost
+// nothing.
 // A picture wider or taller than the largest texture the renderer takes
-// (8192 or 4096 pixels on many graphics cards) loads too, within the
-// sizes above, and every draw of it lands on the same
-// pixels as the picture in one texture would: drawn at its own size
+// (8192 or 4096 pixels on many graphics cards) loads too, within the sizes
+// above, and every draw of it lands on the same pixels as the picture in
+// one texture would: drawn at its own size
 // (plain, mirrored, a part, turned by 0, an unmirrored quad on its own
 // rectangle) it is the same exact copy; scaled, turned or distorted it is
 // drawn in pieces that meet without a gap, each sampled on its own, so a

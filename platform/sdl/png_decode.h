@@ -23,9 +23,9 @@ struct Pixels {
 // colours are drawn. A 16-bit file draws exactly as the 8-bit file of the
 // high byte of each of its values with the same chunks would, whatever its
 // low bytes and whatever its gamma. Only the chunks that decide the pixels
-// reach libpng (every critical chunk, tRNS, gAMA, sRGB, iCCP, cHRM and sBIT,
-// each as it is in the file): a text chunk is never inflated. Takes the
-// bytes to change them in place. false for a file that is broken, cut short,
+// reach libpng (every critical chunk, tRNS, gAMA, sRGB, cHRM, sBIT and the
+// first iCCP, each as it is in the file): a text chunk is never inflated.
+// Takes the bytes to change them in place. false for a file that is broken, cut short,
 // or larger than the game takes (over MaxPicturePixels, 32 Mi pixels, or
 // MaxPictureSide, 16384, on a side: platform.h).
 bool DecodePng(std::vector<uint8_t> bytes, Pixels& out);
