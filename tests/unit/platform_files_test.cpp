@@ -389,7 +389,7 @@ TEST(OpenDataFile, AFifoIsRefusedWithoutWaiting) {
   std::remove(path.c_str());
   int file = -1;
   EXPECT_TRUE(AnswersWithoutWaitingOnFifo(path, [&] { return OpenDataFile(path.c_str(), 0); }, file))
-      << "waited on the FIFO";
+      << "waited on the FIFO, or could not make it";
   EXPECT_EQ(file, 0);
   std::remove(path.c_str());
 }

@@ -177,7 +177,7 @@ TEST_F(PictureFileTest, AFifoIsRefusedWithoutWaiting) {
   const std::string path = Path("fifo.png");
   int handle = 0;
   EXPECT_TRUE(AnswersWithoutWaitingOnFifo(path, [&] { return LoadImageFile(path.c_str(), 0); }, handle))
-      << "waited on the FIFO";
+      << "waited on the FIFO, or could not make it";
   EXPECT_EQ(handle, -1);
   fs::remove(path);
 }
