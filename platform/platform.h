@@ -41,11 +41,28 @@ int SelectDrawTarget(int target);
 
 // ---- images ------------------------------------------------------------------
 
+// The largest picture that loads: no side above 16,384 pixels and no more
+// than 32 Mi pixels in all (8192 x 4096, or 5000 x 4000 and less). A larger
+// one is not loaded. Each pixel is held as 4 bytes of texture (the largest
+// picture: 128 MB, and as much again for its opaque twin once drawn with
+// the transparency flag off), and while it loads 4 more bytes decoded, with
+// the file's own bytes.
+constexpr int MaxPictureSide = 16384;
+constexpr long long MaxPicturePixels = 32LL * 1024 * 1024;
+// The largest picture file read: 320 MiB, above what the largest picture
+// can take even stored without compression at 16 bits a channel with alpha
+// (256 MiB and a little). A larger file (or anything but a plain file: a
+// FIFO, a device) is not read at all, and not loaded.
+constexpr long long MaxPictureFileBytes = MaxPicturePixels * 8 + 64LL * 1024 * 1024;
+
 // Loads a PNG (with its alpha). flags: 0. The image handle, or -1.
+// Only the chunks that decide the pixels are read (the critical ones, tRNS,
+// gAMA, sRGB, cHRM, sBIT, the first iCCP): text, eXIf and other chunks cost
+// nothing.
 // A picture wider or taller than the largest texture the renderer takes
-// (8192 or 4096 pixels on many graphics cards) loads too, up to the
-// decoder's 16,384 pixels a side, and every draw of it lands on the same
-// pixels as the picture in one texture would: drawn at its own size
+// (8192 or 4096 pixels on many graphics cards) loads too, within the sizes
+// above, and every draw of it lands on the same pixels as the picture in
+// one texture would: drawn at its own size
 // (plain, mirrored, a part, turned by 0, an unmirrored quad on its own
 // rectangle) it is the same exact copy; scaled, turned or distorted it is
 // drawn in pieces that meet with neither a gap nor an overlap (no pixel
@@ -144,9 +161,15 @@ int IsSoundPlaying(int sound);
 
 // ---- data files ------------------------------------------------------------------
 
-// Opens a file for reading (flags 0). When the exact path does not exist the
-// name is looked up case-insensitively, folder by folder. The file handle, or
-// 0 when it cannot be opened.
+// The largest data file opened: 32 MiB. The largest area the game holds
+// (4,000,000 cells) is 12 MB written as the area files are, three bytes a
+// cell; tables and config.cfg are a few KB.
+constexpr long long MaxDataFileBytes = 32LL * 1024 * 1024;
+// Opens a file for reading (flags 0), read whole into memory. When the exact
+// path does not exist the name is looked up case-insensitively, folder by
+// folder. The file handle, or 0 when it cannot be opened, is not a plain file
+// (a FIFO or a device is never waited on) or is larger than MaxDataFileBytes
+// (judged before anything is read).
 int OpenDataFile(const char* path, int flags);
 // Reads one line. A line ends only at CR LF (a lone LF or CR is part of the
 // line); the CR LF is consumed and not stored; the last line of a file needs

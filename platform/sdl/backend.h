@@ -1,6 +1,7 @@
 // Shared state of the SDL backend: what the window, drawing, key and file
 // parts need from each other. Nothing above platform/ includes this.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,7 +35,9 @@ int ScanCodeFromSdl(int sdlScancode);
 // such file exists either, the path itself (so opening it fails as usual).
 std::string ResolveDataPath(const char* path);
 // Reads a whole file, found as ResolveDataPath finds it. false when it cannot
-// be read.
-bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes);
+// be read: also when it is not a plain file (a FIFO or a device is never
+// waited on) or is larger than `maxBytes`, which is judged on the opened file
+// before anything is read.
+bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes, size_t maxBytes);
 
 }  // namespace backend

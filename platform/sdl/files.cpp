@@ -1,5 +1,6 @@
-// Data files: opened whole into memory, read line by line (lines end at CR LF
-// only) or value by value with a small scanf-like reader.
+// Data files: opened whole into memory (up to MaxDataFileBytes), read line
+// by line (lines end at CR LF only) or value by value with a small
+// scanf-like reader.
 #include <climits>
 #include <cstdarg>
 #include <cstring>
@@ -69,7 +70,7 @@ void CloseAllFiles() { files.clear(); }
 
 int OpenDataFile(const char* path, int flags) {
   DataFile opened;
-  if (path == nullptr || !backend::ReadWholeFile(path, opened.bytes)) return 0;
+  if (path == nullptr || !backend::ReadWholeFile(path, opened.bytes, MaxDataFileBytes)) return 0;
   opened.open = true;
   for (size_t i = 0; i < files.size(); ++i) {
     if (!files[i].open) {

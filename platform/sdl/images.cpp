@@ -27,6 +27,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/harness.h"
@@ -163,9 +164,11 @@ Tiles MakeTiles(SDL_Renderer* r, const uint8_t* rgba, int w, int h, int pitch, i
   return tiles;
 }
 
+// Reads and decodes a picture file; a file larger than MaxPictureFileBytes
+// is not read. false when either fails.
 bool ReadAndDecode(const char* path, Pixels& out) {
   std::vector<uint8_t> bytes;
-  return backend::ReadWholeFile(path, bytes) && DecodePng(bytes, out);
+  return backend::ReadWholeFile(path, bytes, MaxPictureFileBytes) && DecodePng(std::move(bytes), out);
 }
 
 // Decodes a see-through picture's file again for a texture it did not keep.

@@ -3,10 +3,13 @@
 // on disk: when the exact path does not exist, each folder and file name is
 // looked up case-insensitively.
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -72,19 +75,32 @@ std::string ResolveDataPath(const char* path) {
   return resolved;
 }
 
-bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes) {
+bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes, size_t maxBytes) {
   bytes.clear();
   std::string real = ResolveDataPath(path);
   if (real.empty()) return false;
+  // Opened without waiting (a FIFO would wait for a writer forever), and
+  // judged by what was opened, so nothing can be swapped in between.
+  const int fd = open(real.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
   struct stat st;
-  if (stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  FILE* f = std::fopen(real.c_str(), "rb");
-  if (f == nullptr) return false;
-  uint8_t chunk[65536];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+            static_cast<uint64_t>(st.st_size) <= maxBytes;
+  if (ok) {
+    // As large as the file was when opened: one that shrinks meanwhile ends
+    // early, one that grows is read up to that size.
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+      const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) ok = false;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    bytes.resize(got);
+  }
+  close(fd);
   if (!ok) bytes.clear();
   return ok;
 }

@@ -18,6 +18,7 @@
 #include "platform/harness.h"
 #include "platform/platform.h"
 #include "tests/support/huge_stretches.h"
+#include "tests/support/png_files.h"
 #include "tests/support/saved_variable.h"
 #include "tests/support/veil_seams.h"
 
@@ -33,18 +34,6 @@ const Rgba Red{255, 0, 0, 255};
 const Rgba Green{0, 255, 0, 255};
 const Rgba Blue{0, 0, 255, 255};
 const Rgba White{255, 255, 255, 255};
-
-bool WritePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = w;
-  image.height = h;
-  image.format = PNG_FORMAT_RGBA;
-  bool ok = png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), w * 4, nullptr) != 0;
-  png_image_free(&image);
-  return ok;
-}
 
 // An image of `size` x `size` pixels in four quadrants: red top-left, green
 // top-right, blue bottom-left, white bottom-right.
@@ -205,54 +194,6 @@ TEST_F(DrawTest, LoadedImagesHaveDistinctPositiveHandlesAndTheirSizes) {
   EXPECT_EQ(h, 1);
 }
 
-// The colour chunk of a test picture: a gAMA of `gamma` when above 0, an
-// sRGB chunk when `srgb`, or none.
-struct ColourChunk {
-  double gamma = 0;
-  bool srgb = false;
-};
-
-// A PNG of `depth` 8 or 16 bits whose rows hold `rows`: the 16-bit samples
-// of each pixel in turn (an 8-bit file stores their high bytes).
-bool WriteDeepPng(const std::string& path, int depth, int colourType, const std::vector<std::vector<uint16_t>>& rows,
-                  ColourChunk chunk, bool interlaced) {
-  const int channels = colourType == PNG_COLOR_TYPE_GRAY         ? 1
-                       : colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
-                       : colourType == PNG_COLOR_TYPE_RGB        ? 3
-                                                                 : 4;
-  const int width = static_cast<int>(rows[0].size()) / channels, height = static_cast<int>(rows.size());
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  std::vector<std::vector<png_byte>> bytes;
-  for (const auto& samples : rows) {
-    bytes.emplace_back();
-    for (uint16_t v : samples) {
-      bytes.back().push_back(static_cast<png_byte>(v >> 8));
-      if (depth == 16) bytes.back().push_back(static_cast<png_byte>(v & 0xFF));
-    }
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, width, height, depth, colourType,
-               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  if (chunk.gamma > 0) png_set_gAMA(png, info, chunk.gamma);
-  if (chunk.srgb) png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
-  png_write_info(png, info);
-  std::vector<png_bytep> pointers;
-  for (auto& row : bytes) pointers.push_back(row.data());
-  png_write_image(png, pointers.data());
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0;
-}
-
 // A 16-bit picture draws the colours it stores: the high byte of each value,
 // exactly as the 8-bit picture of those bytes draws. A gamma chunk acts the
 // same at both depths: marked 1/2.2 (the screen's) the stored colours are
@@ -354,29 +295,79 @@ TEST_F(DrawTest, SixteenBitRampsDrawAsTheEightBitRampOfTheirHighBytes) {
   }
 }
 
-// A picture may be 16384 pixels on a side, at either depth, and no more: a
-// line of 16384 loads whole (its last pixel is where it belongs), one of
-// 16385 does not load.
-TEST_F(DrawTest, PicturesUpTo16384OnASideLoad) {
+// Writes a `w` x `h` PNG, fully transparent but for its last pixel: at 8
+// bits a 1-bit palette picture (index 1 opaque red), at 16 bits grey and
+// alpha (the last pixel opaque white). Small on disk, however large.
+bool WriteClearButTheLastPixel(const std::string& path, int w, int h, int depth) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  const bool palette = depth == 8;
+  std::vector<png_byte> row(palette ? (w + 7) / 8 : static_cast<size_t>(w) * 4, 0);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_compression_level(png, 1);  // zlib's fastest: the rows are all but empty
+  png_set_IHDR(png, info, w, h, palette ? 1 : 16, palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_GRAY_ALPHA,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (palette) {
+    const png_color colours[2] = {{0, 0, 0}, {255, 0, 0}};
+    const png_byte alpha[2] = {0, 255};
+    png_set_PLTE(png, info, colours, 2);
+    png_set_tRNS(png, info, alpha, 2, nullptr);
+  }
+  png_write_info(png, info);
+  for (int y = 0; y < h; ++y) {
+    if (y == h - 1) {
+      if (palette) row[(w - 1) / 8] = static_cast<png_byte>(0x80 >> ((w - 1) % 8));
+      else std::fill(row.end() - 4, row.end(), 0xFF);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0;
+}
+
+// A picture may be 16384 pixels on a side and 32 Mi pixels in all
+// (MaxPictureSide, MaxPicturePixels), at either depth, and no more: a line
+// of 16384 loads whole (its last pixel is where it belongs), one of 16385
+// does not; 8192 x 4096 loads whole, 8283 x 4051 (a single pixel more) does
+// not, either way round or at 16 bits. The large pictures are clear but for
+// their last pixel, so they are small on disk; one at the limit takes about
+// two seconds to decode here, so only one is loaded.
+TEST_F(DrawTest, PicturesUpTo16384OnASideAnd32MiPixelsLoad) {
   const uint16_t Green[3] = {0, 0xFFFF, 0}, Red[3] = {0xFFFF, 0, 0};
   struct Case {
     int w, h, depth;
     bool loads;
   };
-  const Case cases[] = {{16384, 1, 8, true},  {1, 16384, 8, true},  {16385, 1, 8, false}, {1, 16385, 8, false},
-                        {16384, 1, 16, true}, {1, 16384, 16, true}, {16385, 1, 16, false}, {1, 16385, 16, false}};
+  static_assert(8283LL * 4051 == MaxPicturePixels + 1, "one pixel over");
+  const Case cases[] = {{16384, 1, 8, true},    {1, 16384, 8, true},     {16385, 1, 8, false},
+                        {1, 16385, 8, false},   {16384, 1, 16, true},    {1, 16384, 16, true},
+                        {16385, 1, 16, false},  {1, 16385, 16, false},   {8192, 4096, 8, true},
+                        {8283, 4051, 8, false}, {4051, 8283, 8, false},  {8283, 4051, 16, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " at " + std::to_string(c.depth) + " bits");
-    // Green, its last pixel red.
-    std::vector<std::vector<uint16_t>> rows(c.h);
-    for (int y = 0; y < c.h; ++y) {
-      for (int x = 0; x < c.w; ++x) {
-        const uint16_t* colour = x == c.w - 1 && y == c.h - 1 ? Red : Green;
-        rows[y].insert(rows[y].end(), colour, colour + 3);
-      }
-    }
     const std::string path = (dir_ / "line.png").string();
-    ASSERT_TRUE(WriteDeepPng(path, c.depth, PNG_COLOR_TYPE_RGB, rows, {}, false));
+    const bool large = static_cast<long long>(c.w) * c.h > MaxPictureSide;
+    if (large) {
+      ASSERT_TRUE(WriteClearButTheLastPixel(path, c.w, c.h, c.depth));
+    } else {
+      // Green, its last pixel red.
+      std::vector<std::vector<uint16_t>> rows(c.h);
+      for (int y = 0; y < c.h; ++y) {
+        for (int x = 0; x < c.w; ++x) {
+          const uint16_t* colour = x == c.w - 1 && y == c.h - 1 ? Red : Green;
+          rows[y].insert(rows[y].end(), colour, colour + 3);
+        }
+      }
+      ASSERT_TRUE(WriteDeepPng(path, c.depth, PNG_COLOR_TYPE_RGB, rows, {}, false));
+    }
     const int picture = LoadImageFile(path.c_str(), 0);
     if (!c.loads) {
       EXPECT_EQ(picture, -1);
@@ -389,7 +380,8 @@ TEST_F(DrawTest, PicturesUpTo16384OnASideLoad) {
     EXPECT_EQ(h, c.h);
     ClearDrawTarget();
     ASSERT_EQ(DrawImageInt(1 - c.w, 1 - c.h, picture, 1), 0);
-    ExpectPixel(0, 0, {255, 0, 0, 255});
+    ExpectPixel(0, 0, large && c.depth == 16 ? White : Rgba{255, 0, 0, 255});
+    ExpectPixel(1, 0, Black);  // past the picture
     ReleaseImage(picture);
   }
 }
@@ -429,10 +421,10 @@ TEST_F(DrawTest, BadImageFilesGiveMinusOne) {
   std::ofstream(lying, std::ios::binary) << withChunk;
   EXPECT_EQ(LoadImageFile(lying.c_str(), 0), -1);
 
-  // A header claiming a picture of 5000 x 5000 (25 million pixels, more than
+  // A header claiming a picture of 6000 x 6000 (36 million pixels, more than
   // the game takes), followed by the 64 x 64 picture's data.
   std::string claimed = bytes;
-  const unsigned char side[4] = {0, 0, 0x13, 0x88};  // 5000
+  const unsigned char side[4] = {0, 0, 0x17, 0x70};  // 6000
   claimed.replace(16, 4, reinterpret_cast<const char*>(side), 4);
   claimed.replace(20, 4, reinterpret_cast<const char*>(side), 4);
   std::string tooBig = (dir_ / "too-big.png").string();

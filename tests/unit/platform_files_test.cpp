@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/support/hostile_files.h"
 
 namespace {
 
@@ -351,6 +352,50 @@ TEST(OpenDataFile, ShutdownClosesEveryFile) {
   char line[8];
   EXPECT_EQ(ReadTextLine(line, sizeof line, f), -1);
   EXPECT_EQ(CloseDataFile(f), -1);
+}
+
+// A data file is judged by its size before it is read: one larger than
+// MaxDataFileBytes (here sparse, all but its first line zeros) is refused at
+// once, as a missing one, however large; one at the limit is read.
+TEST(OpenDataFile, FilesLargerThanTheLimitAreRefusedUnread) {
+  struct Case {
+    const char* name;
+    long long size;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"at the limit", MaxDataFileBytes, true},
+      {"a byte over it", MaxDataFileBytes + 1, false},
+      {"3 GB", 3LL << 30, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = MakeFile("huge.txt", "");
+    ASSERT_TRUE(WriteSparseFile(path, "60 15\r\n", c.size));
+    const int f = OpenDataFile(path.c_str(), 0);
+    if (!c.opens) {
+      EXPECT_EQ(f, 0);
+      continue;
+    }
+    ASSERT_GT(f, 0);
+    int width = 0, height = 0;
+    EXPECT_EQ(ReadFormatted(f, "%d %d", &width, &height), 2);
+    EXPECT_EQ(width, 60);
+    EXPECT_EQ(height, 15);
+    EXPECT_EQ(CloseDataFile(f), 0);
+  }
+}
+
+// A FIFO in place of a data file (a stage file, a table, config.cfg) is not
+// a file: it is refused without waiting for a writer.
+TEST(OpenDataFile, AFifoIsRefusedWithoutWaiting) {
+  const std::string path = MakeFile("fifo.txt", "");
+  std::remove(path.c_str());
+  int file = -1;
+  EXPECT_TRUE(AnswersWithoutWaitingOnFifo(path, [&] { return OpenDataFile(path.c_str(), 0); }, file))
+      << "waited on the FIFO, or could not make it";
+  EXPECT_EQ(file, 0);
+  std::remove(path.c_str());
 }
 
 // ---- writing a file whole ------------------------------------------------------------------
