@@ -1,9 +1,12 @@
+// Sound decoders: WAV effects through SDL, MP3 effects through libmpg123, and
+// Ogg Vorbis music streamed through libvorbisfile; the effects built as they
+// are decoded, and the bytes of sound files. Channels come to stereo in
+// stereo_mix.cpp, rates are converted in rate_converter.cpp.
 #include "platform/sdl/decode.h"
 
 #include <SDL.h>
 #include <fcntl.h>
 #include <mpg123.h>
-#include <soxr.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +19,7 @@
 #include <string>
 
 #include "platform/sdl/backend.h"
+#include "platform/sdl/stereo_mix.h"
 
 namespace {
 
@@ -57,131 +61,8 @@ bool EndsWithIgnoringCase(const char* text, const char* suffix) {
   return true;
 }
 
-// ---- channels to stereo ---------------------------------------------------------
-
-// The speakers a channel may be meant for, in the order of the bits of a
-// WAV's channel mask.
-enum Speaker {
-  FrontLeft, FrontRight, FrontCentre, LowFrequency, RearLeft, RearRight, FrontLeftOfCentre,
-  FrontRightOfCentre, RearCentre, SideLeft, SideRight, TopCentre, TopFrontLeft, TopFrontCentre,
-  TopFrontRight, TopRearLeft, TopRearCentre, TopRearRight, SpeakerCount
-};
-
-// Our rule for hearing a speaker's channel in stereo: its gain on the left
-// and on the right. Front left on the left only, front right on the right
-// only; a centre on both sides alike, 3 dB down (its power split evenly); a
-// side or rear left on the left only, 3 dB down, mirrored for the right; the
-// rear centre on both sides, 6 dB down; a speaker between the front left and
-// the centre panned between them. The low-frequency channel is left out, as
-// in the usual stereo downmix: it only doubles the bass the other channels
-// carry. A speaker above is heard as the one below it.
-struct SideGains {
-  double left, right;
-};
-constexpr double Minus3dB = 0.70710678;
-constexpr SideGains SpeakerGains[SpeakerCount] = {
-    {1, 0},                  // front left
-    {0, 1},                  // front right
-    {Minus3dB, Minus3dB},    // front centre
-    {0, 0},                  // low frequency
-    {Minus3dB, 0},           // rear left
-    {0, Minus3dB},           // rear right
-    {0.92387953, 0.38268343},  // front left of centre (panned a quarter of the way)
-    {0.38268343, 0.92387953},  // front right of centre
-    {0.5, 0.5},              // rear centre
-    {Minus3dB, 0},           // side left
-    {0, Minus3dB},           // side right
-    {Minus3dB, Minus3dB},    // top centre
-    {1, 0},                  // top front left
-    {Minus3dB, Minus3dB},    // top front centre
-    {0, 1},                  // top front right
-    {Minus3dB, 0},           // top rear left
-    {0.5, 0.5},              // top rear centre
-    {0, Minus3dB},           // top rear right
-};
-
-// Ogg Vorbis's channel order for each channel count (its fixed mappings).
-const std::vector<Speaker> VorbisOrder[MostSoundChannels + 1] = {
-    {},
-    {FrontCentre},
-    {FrontLeft, FrontRight},
-    {FrontLeft, FrontCentre, FrontRight},
-    {FrontLeft, FrontRight, RearLeft, RearRight},
-    {FrontLeft, FrontCentre, FrontRight, RearLeft, RearRight},
-    {FrontLeft, FrontCentre, FrontRight, RearLeft, RearRight, LowFrequency},
-    {FrontLeft, FrontCentre, FrontRight, SideLeft, SideRight, RearCentre, LowFrequency},
-    {FrontLeft, FrontCentre, FrontRight, SideLeft, SideRight, RearLeft, RearRight, LowFrequency},
-};
-
-// A WAV's channels without a usable mask: the usual layout of each count,
-// its speakers in the mask's bit order as in any WAV.
-const std::vector<Speaker> WavOrder[MostSoundChannels + 1] = {
-    {},
-    {FrontCentre},
-    {FrontLeft, FrontRight},
-    {FrontLeft, FrontRight, FrontCentre},
-    {FrontLeft, FrontRight, RearLeft, RearRight},
-    {FrontLeft, FrontRight, FrontCentre, RearLeft, RearRight},
-    {FrontLeft, FrontRight, FrontCentre, LowFrequency, RearLeft, RearRight},
-    {FrontLeft, FrontRight, FrontCentre, LowFrequency, RearCentre, SideLeft, SideRight},
-    {FrontLeft, FrontRight, FrontCentre, LowFrequency, RearLeft, RearRight, SideLeft, SideRight},
-};
-
-// Brings frames of 1 to MostSoundChannels channels to stereo: mono on both
-// sides as it is, stereo as it is, more channels by SpeakerGains, all scaled
-// alike so that the side whose gains add up to most gets 1 in all: however
-// loud every channel is, the sum cannot clip.
-class StereoMix {
- public:
-  StereoMix() = default;
-  explicit StereoMix(const std::vector<Speaker>& speakers) : channels_(static_cast<int>(speakers.size())) {
-    double sumLeft = 0, sumRight = 0;
-    for (Speaker s : speakers) sumLeft += SpeakerGains[s].left, sumRight += SpeakerGains[s].right;
-    const double scale = One / std::max({sumLeft, sumRight, 1.0});
-    for (int c = 0; c < channels_; ++c) {
-      left_[c] = static_cast<int32_t>(std::lround(SpeakerGains[speakers[c]].left * scale));
-      right_[c] = static_cast<int32_t>(std::lround(SpeakerGains[speakers[c]].right * scale));
-    }
-  }
-  int channels() const { return channels_; }
-
-  // `frames` frames of in (channels() each) to stereo in out.
-  void Mix(const int16_t* in, int frames, int16_t* out) const {
-    if (channels_ == 1) {
-      for (int i = 0; i < frames; ++i) out[i * 2] = out[i * 2 + 1] = in[i];
-      return;
-    }
-    if (channels_ == 2) {
-      std::memcpy(out, in, static_cast<size_t>(frames) * 2 * sizeof(int16_t));
-      return;
-    }
-    for (int i = 0; i < frames; ++i, in += channels_) {
-      // Gains add up to at most One (and a rounding): within 31 bits.
-      int32_t l = One / 2, r = One / 2;
-      for (int c = 0; c < channels_; ++c) l += in[c] * left_[c], r += in[c] * right_[c];
-      out[i * 2] = static_cast<int16_t>(std::clamp(l >> Shift, -32768, 32767));
-      out[i * 2 + 1] = static_cast<int16_t>(std::clamp(r >> Shift, -32768, 32767));
-    }
-  }
-
- private:
-  static constexpr int Shift = 15;
-  static constexpr int32_t One = 1 << Shift;
-  int channels_ = 0;
-  int32_t left_[MostSoundChannels] = {}, right_[MostSoundChannels] = {};
-};
-
 bool PlayableFormat(int channels, int rate) {
   return channels >= 1 && channels <= MostSoundChannels && rate >= LowestSoundRate && rate <= HighestSoundRate;
-}
-
-// The speakers of a WAV's channels: those its mask names, in the order of
-// its bits, when it names exactly one per channel; else WavOrder.
-StereoMix WavStereoMix(int channels, uint32_t mask) {
-  std::vector<Speaker> named;
-  for (int bit = 0; bit < SpeakerCount; ++bit)
-    if (mask & (1u << bit)) named.push_back(static_cast<Speaker>(bit));
-  return StereoMix(static_cast<int>(named.size()) == channels ? named : WavOrder[channels]);
 }
 
 // ---- effects, converted as they are decoded ---------------------------------------------
@@ -317,78 +198,6 @@ constexpr int ScratchFrames = 2048;
 constexpr int MaxEmptyReads = 64;
 
 }  // namespace
-
-// ---- rate conversion through libsoxr ---------------------------------------------
-
-namespace {
-
-// libsoxr takes settings of its own from the environment whenever a converter
-// is made (SOXR_NUM_THREADS, SOXR_USE_SIMD, SOXR_USE_SIMD32, SOXR_MIN_DFT_SIZE,
-// SOXR_COEF_INTERP and more), over what its caller asks: SOXR_NUM_THREADS=0
-// starts a pool of threads for work done inside the audio callback, and the
-// others change the frames it gives. They are cleared once, as the program
-// starts (before main, so before any thread), and every converter is made as
-// Create says.
-bool ClearSoxrEnvironment() {
-  std::vector<std::string> names;
-  for (char** entry = environ; *entry; ++entry)
-    if (std::strncmp(*entry, "SOXR_", 5) == 0) {
-      const char* equals = std::strchr(*entry, '=');
-      names.emplace_back(*entry, equals ? static_cast<size_t>(equals - *entry) : std::strlen(*entry));
-    }
-  for (const std::string& name : names) unsetenv(name.c_str());
-  return true;
-}
-[[maybe_unused]] const bool SoxrEnvironmentCleared = ClearSoxrEnvironment();
-
-}  // namespace
-
-struct RateConverter::Impl {
-  soxr_t soxr = nullptr;
-  bool finishing = false;
-  ~Impl() {
-    if (soxr) soxr_delete(soxr);
-  }
-};
-
-RateConverter::RateConverter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-RateConverter::~RateConverter() = default;
-
-std::unique_ptr<RateConverter> RateConverter::Create(int sourceRate) {
-  if (sourceRate < LowestSoundRate || sourceRate > HighestSoundRate) return nullptr;
-  // 16-bit in and out, rounded without dither (soxr's dither is random), so
-  // the same sound always gives the same frames; high quality (20-bit, the
-  // passband flat to 91 % of the lower Nyquist frequency), on this thread.
-  soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
-  io.flags = SOXR_NO_DITHER;
-  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-  const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
-  soxr_error_t error = nullptr;
-  auto impl = std::make_unique<Impl>();
-  impl->soxr = soxr_create(sourceRate, MixerRate, MixerChannels, &error, &io, &quality, &runtime);
-  if (!impl->soxr || error) return nullptr;
-  return std::unique_ptr<RateConverter>(new RateConverter(std::move(impl)));
-}
-
-int RateConverter::Convert(const int16_t* in, int frames, int16_t* out, int room) {
-  // No input is given as an empty block, never as nullptr: to libsoxr a
-  // null input is the end of the sound.
-  static const int16_t Nothing[MixerChannels] = {};
-  if (impl_->finishing || !out || room < 0) return 0;
-  if (!in || frames <= 0) in = Nothing, frames = 0;
-  size_t done = 0;
-  // With no count asked back, libsoxr takes the whole block.
-  soxr_process(impl_->soxr, in, static_cast<size_t>(frames), nullptr, out, static_cast<size_t>(room), &done);
-  return static_cast<int>(done);
-}
-
-int RateConverter::Finish(int16_t* out, int room) {
-  if (!out || room <= 0) return 0;
-  impl_->finishing = true;
-  size_t done = 0;
-  soxr_process(impl_->soxr, nullptr, 0, nullptr, out, static_cast<size_t>(room), &done);
-  return static_cast<int>(done);
-}
 
 int64_t MaxSoundFileBytes(SoundFileKind kind) {
   return kind == SoundFileKind::OggVorbis || kind == SoundFileKind::Mp3 ? MaxCompressedSoundFileBytes
