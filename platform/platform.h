@@ -136,7 +136,7 @@ enum SoundPlayType { PlayOnce = 1, PlayLooped = 3 };
 // plays for as long as it lasts at its own rate (within a frame), converted
 // with no step, drift or lost tail; a looped piece's laps follow each other
 // with no frame lost or doubled. More than two channels are heard in stereo
-// by where their speakers are (decode.h: front left on the left, a centre on
+// by where their speakers are (stereo_mix.h: front left on the left, a centre on
 // both sides, a rear left on the left, the LFE not at all).
 // An effect (WAV, MP3) is kept decoded, at most 64 MB (over six minutes);
 // loading it holds the file and the effect, never a whole copy of either.

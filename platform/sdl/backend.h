@@ -34,10 +34,19 @@ int ScanCodeFromSdl(int sdlScancode);
 // path with every folder and file name looked up case-insensitively. When no
 // such file exists either, the path itself (so opening it fails as usual).
 std::string ResolveDataPath(const char* path);
-// Reads a whole file, found as ResolveDataPath finds it. false when it cannot
-// be read: also when it is not a plain file (a FIFO or a device is never
-// waited on) or is larger than `maxBytes`, which is judged on the opened file
-// before anything is read.
+// Opens a file for reading, found as ResolveDataPath finds it, without
+// waiting (a FIFO or a device never holds the game up), and judges it by
+// what was opened, so nothing can be swapped in between: its descriptor,
+// with `size` set, when it is a plain file of at most `maxBytes`; else -1,
+// nothing left open.
+int OpenPlainFile(const char* path, size_t maxBytes, size_t& size);
+// Reads the first `size` bytes of a file opened by OpenPlainFile into
+// `bytes` (fewer should it shrink meanwhile). false on a read error, `bytes`
+// then empty. The descriptor stays open.
+bool ReadOpenedFile(int fd, size_t size, std::vector<uint8_t>& bytes);
+// Reads a whole file opened as OpenPlainFile opens it. false when it cannot
+// be read: also when it is not a plain file or is larger than `maxBytes`,
+// which is judged before anything is read.
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes, size_t maxBytes);
 
 }  // namespace backend

@@ -5,15 +5,12 @@
 #include "platform/sdl/decode.h"
 
 #include <SDL.h>
-#include <fcntl.h>
 #include <mpg123.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -295,10 +292,6 @@ bool ToSigned16(const uint8_t* in, size_t bytes, SDL_AudioFormat format, std::ve
 // number of the format's blocks (each of which decodes on its own).
 size_t WavBlockBytes(size_t blockAlign) { return blockAlign * std::max<size_t>(1, 65536 / blockAlign); }
 
-}  // namespace
-
-namespace {
-
 bool DecodeWavInto(const uint8_t* data, size_t size, std::vector<int16_t>& out) {
   WavChunks chunks;
   if (!data || !FindWavChunks(data, size, chunks) || chunks.sampleBytes == 0) return false;
@@ -445,19 +438,13 @@ void SetSoundFileMapping(bool enabled) { MappingEnabled = enabled; }
 
 std::shared_ptr<const SoundFileBytes> SoundFileBytes::Open(const char* path) {
   if (path == nullptr) return nullptr;
-  const std::string real = backend::ResolveDataPath(path);
-  if (real.empty()) return nullptr;
-  // Without waiting: a FIFO opens at once (and is refused below) instead of
-  // waiting for a writer that may never come.
-  const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  size_t size = 0;
+  const int fd = backend::OpenPlainFile(path, static_cast<size_t>(MaxSoundFileBytes(SoundFileKind::Unknown)), size);
   if (fd < 0) return nullptr;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
-      st.st_size > MaxSoundFileBytes(SoundFileKind::Unknown)) {
+  if (size == 0) {
     ::close(fd);
     return nullptr;
   }
-  const size_t size = static_cast<size_t>(st.st_size);
   void* mapping = MappingEnabled ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
   if (mapping != MAP_FAILED) {
     ::close(fd);
@@ -470,19 +457,11 @@ std::shared_ptr<const SoundFileBytes> SoundFileBytes::Open(const char* path) {
     bytes->size_ = size;
     return bytes;
   }
-  // Where the file cannot be mapped: a copy of it, of the size it had when
-  // opened (or less, should it shrink meanwhile).
-  auto copy = std::make_shared<std::vector<uint8_t>>(size);
-  size_t got = 0;
-  while (got < size) {
-    const ssize_t n = ::read(fd, copy->data() + got, size - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
+  // Where the file cannot be mapped: a copy of it.
+  auto copy = std::make_shared<std::vector<uint8_t>>();
+  const bool read = backend::ReadOpenedFile(fd, size, *copy);
   ::close(fd);
-  copy->resize(got);
-  return FromMemory(std::move(copy));
+  return read ? FromMemory(std::move(copy)) : nullptr;
 }
 
 std::shared_ptr<const SoundFileBytes> SoundFileBytes::FromMemory(

@@ -3,13 +3,8 @@
 // follow one rule for sound stored at another rate or channel count: the
 // channels are brought to stereo at the sound's own rate (a StereoMix,
 // stereo_mix.h), then a RateConverter (rate_converter.h) changes the rate.
-// Stereo from more channels: each channel is heard by the speaker it is for
-// (by the file's channel order, below): front left on the left only, front
-// right on the right only; a centre on both sides alike, 3 dB down; a side or
-// rear left on the left only, 3 dB down, mirrored for the right; a rear
-// centre on both sides, 6 dB down; the low-frequency (LFE) channel not at
-// all. Then all are scaled alike so that the louder side's gains add up to 1,
-// so the mix cannot clip. Mono plays on both sides as it is, stereo as it is.
+// More than two channels are heard by the speaker each is for, by the file's
+// channel order (below), under the rule of SpeakerGains in stereo_mix.h.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -75,33 +75,47 @@ std::string ResolveDataPath(const char* path) {
   return resolved;
 }
 
+int OpenPlainFile(const char* path, size_t maxBytes, size_t& size) {
+  const std::string real = ResolveDataPath(path);
+  if (real.empty()) return -1;
+  const int fd = open(real.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
+      static_cast<uint64_t>(st.st_size) > maxBytes) {
+    close(fd);
+    return -1;
+  }
+  size = static_cast<size_t>(st.st_size);
+  return fd;
+}
+
+bool ReadOpenedFile(int fd, size_t size, std::vector<uint8_t>& bytes) {
+  // As large as the file was when opened: one that shrinks meanwhile ends
+  // early, one that grows is read up to that size.
+  bytes.resize(size);
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = read(fd, bytes.data() + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      bytes.clear();
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  bytes.resize(got);
+  return true;
+}
+
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes, size_t maxBytes) {
   bytes.clear();
-  std::string real = ResolveDataPath(path);
-  if (real.empty()) return false;
-  // Opened without waiting (a FIFO would wait for a writer forever), and
-  // judged by what was opened, so nothing can be swapped in between.
-  const int fd = open(real.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  size_t size = 0;
+  const int fd = OpenPlainFile(path, maxBytes, size);
   if (fd < 0) return false;
-  struct stat st;
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-            static_cast<uint64_t>(st.st_size) <= maxBytes;
-  if (ok) {
-    // As large as the file was when opened: one that shrinks meanwhile ends
-    // early, one that grows is read up to that size.
-    bytes.resize(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    while (got < bytes.size()) {
-      const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) ok = false;
-      if (n <= 0) break;
-      got += static_cast<size_t>(n);
-    }
-    bytes.resize(got);
-  }
+  const bool ok = ReadOpenedFile(fd, size, bytes);
   close(fd);
-  if (!ok) bytes.clear();
   return ok;
 }
 
